@@ -1,0 +1,66 @@
+# Layering: every library target states its layer, and may link only targets
+# of a lower layer. A dependency that points upwards stops the configure step.
+#   0 platform          OS stand-ins
+#   1 app               vocabulary, settings, logs
+#   2 curves, journal   correction curves and pressure correction; the journal
+#   3 stand             stand model, polling thread, reading devices
+#   4 algo, radio       step engine and diagnostics, radio link (use the stand)
+#   5 system            start and stop of the whole core
+#   6 ui, reports, access, service
+#   7 programs          ovit, ovitctl, standsim
+# The link library hdlc stands apart: it links nothing of the program.
+
+function(ovit_check_layers target layer)
+  foreach(dep IN LISTS ARGN)
+    if(TARGET ${dep})
+      get_target_property(dep_layer ${dep} OVIT_LAYER)
+      if(NOT "${dep_layer}" MATCHES "NOTFOUND$")
+        if(NOT dep_layer LESS layer)
+          message(FATAL_ERROR "${target} (layer ${layer}) must not depend on ${dep} (layer ${dep_layer})")
+        endif()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# ovit_library(NAME LAYER n SOURCES ... DEPS ... [PRIVATE_DEPS ...])
+# Public headers live in <folder>/include.
+function(ovit_library name)
+  cmake_parse_arguments(A "" "LAYER" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES OVIT_LAYER ${A_LAYER})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  ovit_check_layers(${name} ${A_LAYER} ${A_DEPS} ${A_PRIVATE_DEPS})
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+  if(A_PRIVATE_DEPS)
+    target_link_libraries(${name} PRIVATE ${A_PRIVATE_DEPS})
+  endif()
+endfunction()
+
+# ovit_program(NAME SOURCES ... DEPS ...): a program, layer 7.
+function(ovit_program name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  ovit_check_layers(${name} 7 ${A_DEPS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+endfunction()
+
+# ovit_test(NAME SOURCES ... DEPS ... [LABELS ...]): one GoogleTest binary,
+# each test registered with CTest. Tests run with OVIT tests' own folders.
+function(ovit_test name)
+  if(NOT OVIT_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${A_TIMEOUT} LABELS "${A_LABELS}"
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OVIT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Progress of a copy: total size first (once), then bytes copied after each
+// chunk. Returning false cancels the copy.
+struct CopyProgress {
+    std::function<void(uint64_t total)> started;
+    std::function<bool(uint64_t copied)> chunk;
+};
+
+// Copies `source` to `target` in chunks, replacing the target atomically
+// (written to a temporary file beside it, synced, renamed), so a copy cut
+// short never leaves a half-written target. Returns 0 on success, else an
+// errno value (ECANCELED when progress cancelled it).
+int CopyFileChunked(const std::string& source, const std::string& target,
+                    const CopyProgress& progress = {});
+
+// Result of FileChecksum: ok with the CRC-32 of the whole file, or a code:
+// 1 the file cannot be opened, 2 the checksum cannot be computed (read error
+// or empty file).
+struct ChecksumResult {
+    bool ok = false;
+    uint32_t value = 0;
+};
+ChecksumResult FileChecksum(const std::string& path);
+
+// Standard CRC-32 (IEEE, reflected, as zlib computes it) of a buffer,
+// continuing from `crc` (0 to start).
+uint32_t Crc32(const void* data, size_t size, uint32_t crc = 0);
+
+}  // namespace platform

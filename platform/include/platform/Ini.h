@@ -1,0 +1,56 @@
+#pragma once
+// INI files with Windows profile semantics: case-insensitive sections and keys,
+// the first match wins, missing keys give the default, values are trimmed and
+// lose one pair of matching quotes. The file is Windows-1251 on disk; the
+// interface speaks UTF-8. A write rewrites the whole file atomically (temp
+// file + rename in the same folder) and keeps every other line byte for byte.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class TIniFile {
+public:
+    // Reads the file now; a missing file reads as empty.
+    explicit TIniFile(std::string path);
+
+    const std::string& FileName() const { return path_; }
+    bool Exists() const;  // the file existed at the last read or was written
+    void Reload();
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view def) const;
+    // Decimal, or hex with "0x"/"$"; a value that is not a whole integer
+    // gives the default.
+    int ReadInteger(std::string_view section, std::string_view key, int def) const;
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+
+    // Key names of a section in file order (first spelling of each key).
+    std::vector<std::string> ReadSection(std::string_view section) const;
+    // Section names in file order.
+    std::vector<std::string> ReadSections() const;
+
+    // Throw EFileError when the file cannot be written; the file on disk is
+    // then unchanged.
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int value);
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+private:
+    struct Line;
+    int FindSection(std::string_view section) const;
+    int FindKey(int sectionLine, std::string_view key) const;
+    void Save(const std::vector<std::string>& raw) const;
+
+    std::string path_;
+    std::vector<std::string> raw_;  // lines as on disk, without line ends
+    std::string eol_ = "\r\n";
+    bool exists_ = false;
+    bool finalNewline_ = true;
+};
+
+}  // namespace platform
