@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     if (station.Home.empty())
         station.Home = platform::ProgramFolder();
     else
-        setenv("OVIT_HOME", station.Home.c_str(), 1);  // logs and relative paths follow the station
+        platform::SetProgramFolder(station.Home);  // logs and relative paths follow the station
     station.ConfigPath = platform::JoinPath(station.Home, "config.ini");
 
     const std::string name = args[i];

@@ -19,9 +19,11 @@ struct CopyProgress {
 int CopyFileChunked(const std::string& source, const std::string& target,
                     const CopyProgress& progress = {});
 
-// Result of FileChecksum: ok with the CRC-32 of the whole file, or a code:
-// 1 the file cannot be opened, 2 the checksum cannot be computed (read error
-// or empty file).
+// Result of FileChecksum: ok with the checksum in `value`, or a failure code
+// in `value`: 1 the file cannot be opened, 2 the checksum cannot be computed
+// (read error or empty file). Files up to 100 MiB give the standard CRC-32 of
+// their bytes; larger ones are sampled (32 KiB read, 32 KiB x F skipped,
+// F = 4 per whole 100 MiB) so a multi-gigabyte journal is checked quickly.
 struct ChecksumResult {
     bool ok = false;
     uint32_t value = 0;

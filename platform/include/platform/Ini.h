@@ -41,7 +41,6 @@ public:
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
 private:
-    struct Line;
     int FindSection(std::string_view section) const;
     int FindKey(int sectionLine, std::string_view key) const;
     void Save(const std::vector<std::string>& raw) const;

@@ -47,9 +47,13 @@ public:
 
 private:
     struct Call;
+    void Wake();
+
     std::mutex mutex_;
-    std::condition_variable posted_;
+    std::condition_variable posted_;    // a closure was posted, or Wake()
+    std::condition_variable finished_;  // a closure ran
     std::deque<Call*> queue_;
+    unsigned long wakeups_ = 0;
     std::function<void()> wakeup_;
     std::thread::id mainId_;
 };

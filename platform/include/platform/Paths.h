@@ -7,6 +7,9 @@ namespace platform {
 // The program folder: $OVIT_HOME when set and not empty, else the folder of
 // the running executable. Without a trailing slash.
 std::string ProgramFolder();
+// Makes `folder` the program folder for this process and the programs it
+// starts (sets $OVIT_HOME): ovitctl --home, tests.
+void SetProgramFolder(const std::string& folder);
 
 // A path from the settings, which may use '\' ("Report\comments.fr3",
 // "..\config.ini"): separators become '/', and a relative path is taken
