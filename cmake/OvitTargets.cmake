@@ -59,8 +59,11 @@ function(ovit_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
-  set(props TIMEOUT ${A_TIMEOUT}
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OVIT_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  # Tests run through env(1) so every test sees the offscreen Qt platform and
+  # the source folder (the station, fixtures) without a list-valued property.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+               /usr/bin/env QT_QPA_PLATFORM=offscreen OVIT_SOURCE_DIR=${PROJECT_SOURCE_DIR})
+  set(props TIMEOUT ${A_TIMEOUT})
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()
