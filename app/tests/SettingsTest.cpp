@@ -137,6 +137,12 @@ TEST(Settings, GarbageFileGivesDefaultsAndNoCrash) {
     EXPECT_EQ(s.CommentCount, 20);
     EXPECT_EQ(s.StartMode, 2);  // first section wins
     EXPECT_TRUE(s.BasePressure);
+
+    // A write-back changes its one line and keeps the garbage around it.
+    s.SetBackUp(true);
+    std::string expected = junk;
+    expected.insert(expected.find("StartMode= 2 \r\n") + 15, "BackUp=1\r\n");
+    EXPECT_EQ(ReadAll(path), expected);
 }
 
 TEST(Settings, WriteBacksTouchOnlyTheirKey) {
