@@ -1,0 +1,199 @@
+#include "radio/TcpClient.h"
+#include "radio/UdpConnect.h"
+#include "platform/Encoding.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace radio;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A one-connection server on loopback whose behaviour a test scripts.
+class LoopbackServer {
+public:
+    using Script = std::function<void(int fd)>;
+
+    explicit LoopbackServer(Script script) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa {};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+        socklen_t len = sizeof(sa);
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
+        port_ = ntohs(sa.sin_port);
+        ::listen(listen_, 4);
+        thread_ = std::thread([this, script] {
+            const int fd = ::accept(listen_, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            script(fd);
+            ::close(fd);
+        });
+    }
+    ~LoopbackServer() {
+        ::shutdown(listen_, SHUT_RDWR);
+        ::close(listen_);
+        thread_.join();
+    }
+    int Port() const { return port_; }
+
+    // Reads one NUL-terminated request.
+    static std::string ReadRequest(int fd) {
+        std::string text;
+        char c = 0;
+        while (::recv(fd, &c, 1, 0) == 1 && c != '\0')
+            text += c;
+        return text;
+    }
+    static void Send(int fd, const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+private:
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST(TcpClient, RequestAndReplyOnOneConnection) {
+    std::string seen;
+    LoopbackServer server([&](int fd) {
+        seen = LoopbackServer::ReadRequest(fd);
+        LoopbackServer::Send(fd, std::string("GET_COUNT_5\0", 12));
+        LoopbackServer::ReadRequest(fd);
+        LoopbackServer::Send(fd, "second");
+    });
+    TTCPSockClient client;
+    std::vector<std::string> messages;
+    client.OnMessage = [&](const std::string& m) { messages.push_back(m); };
+    ASSERT_TRUE(client.Connect(server.Port()));
+    EXPECT_EQ(client.Port(), server.Port());
+    EXPECT_EQ(client.SendText("GET_COUNT"), 10);  // the text and its NUL
+    EXPECT_EQ(client.ReceiveText(), "GET_COUNT_5");
+    EXPECT_EQ(client.LastReply(), "GET_COUNT_5");
+    client.SendText("again");
+    EXPECT_EQ(client.ReceiveText(), "second");
+    EXPECT_EQ(seen, "GET_COUNT");
+    client.Disconnect();
+    EXPECT_EQ(messages.front(), "КЛИЕНТ Запущен - True");
+    EXPECT_EQ(messages.back(), "Клиент остановлен");
+}
+
+TEST(TcpClient, ChunksAreJoinedUntilAPauseAndCutAtNul) {
+    LoopbackServer server([&](int fd) {
+        LoopbackServer::ReadRequest(fd);
+        LoopbackServer::Send(fd, std::string("ab\0junk", 7));  // the rest of a chunk after NUL is dropped
+        LoopbackServer::Send(fd, "cd");                        // back to back: same reply
+        std::this_thread::sleep_for(300ms);                   // a clear pause: the next reply
+        LoopbackServer::Send(fd, "late");
+        LoopbackServer::ReadRequest(fd);
+    });
+    TTCPSockClient client;
+    client.OnMessage = [](const std::string&) {};
+    ASSERT_TRUE(client.Connect(server.Port()));
+    client.SendText("x");
+    const std::string reply = client.ReceiveText();
+    EXPECT_EQ(reply.substr(0, 2), "ab");
+    EXPECT_EQ(reply.find("junk"), std::string::npos);
+    EXPECT_EQ(reply.find("late"), std::string::npos);
+    EXPECT_EQ(client.ReceiveText(), "late");
+    client.SendText("done");
+}
+
+TEST(TcpClient, AServerThatClosesEndsTheReplyWithWhatCame) {
+    LoopbackServer server([&](int fd) {
+        LoopbackServer::ReadRequest(fd);
+        LoopbackServer::Send(fd, "partial");
+    });
+    TTCPSockClient client;
+    client.OnMessage = [](const std::string&) {};
+    ASSERT_TRUE(client.Connect(server.Port()));
+    client.SendText("x");
+    EXPECT_EQ(client.ReceiveText(), "partial");
+}
+
+TEST(TcpClient, FailuresReportTextsOrThrow) {
+    // A port nobody listens on: bind one and close it.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa {};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
+    socklen_t len = sizeof(sa);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&sa), &len);
+    const int deadPort = ntohs(sa.sin_port);
+    ::close(probe);
+
+    TTCPSockClient client;
+    try {
+        client.Connect(deadPort);
+        FAIL() << "no exception without a handler";
+    } catch (const ENetConnect& e) {
+        EXPECT_EQ(e.Code, 7);
+        EXPECT_STREQ(e.what(), "Ошибка при привязке отправляющего сокета к адресу:");
+    }
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(client.LastError(), 7);
+
+    std::string reported;
+    EXPECT_FALSE(client.Connect(deadPort, [&](const std::string& m) { reported = m; }));
+    EXPECT_EQ(reported, "Ошибка при привязке отправляющего сокета к адресу:");
+    EXPECT_FALSE(client.OnMessage);  // the temporary handler is gone again
+
+    EXPECT_THROW(client.SendText("x"), ENetConnect);
+    EXPECT_EQ(client.LastError(), 11);
+    client.OnMessage = [](const std::string&) {};
+    EXPECT_EQ(client.ReceiveText(), "");  // cannot connect: empty reply
+}
+
+TEST(TcpClient, PortCannotChangeWhileConnected) {
+    LoopbackServer server([&](int fd) { LoopbackServer::ReadRequest(fd); });
+    TTCPSockClient client;
+    std::string last;
+    client.OnMessage = [&](const std::string& m) { last = m; };
+    ASSERT_TRUE(client.Connect(server.Port()));
+    client.SetPort(4000);
+    EXPECT_EQ(last, "Не возможно задать порт.Клиент уже запущен");
+    EXPECT_FALSE(client.Connected());  // a failure closes the connection
+    client.SetPort(4001);
+    EXPECT_EQ(client.Port(), 4001);
+}
+
+TEST(TcpClient, ResolveHost) {
+    EXPECT_EQ(ResolveHost("127.0.0.1"), 0x7F000001u);
+    EXPECT_EQ(ResolveHost("192.168.1.10"), 0xC0A8010Au);
+    EXPECT_EQ(ResolveHost("localhost"), 0x7F000001u);
+    EXPECT_EQ(ResolveHost("1.22.3.4"), 0x01160304u);  // no dot in place 3 or 4: looked up, still dotted
+    EXPECT_EQ(ResolveHost("10.x.y.z"), 0u);
+    EXPECT_EQ(ResolveHost("no-such-host.invalid"), 0u);
+}
+
+TEST(UdpConnect, LoadsItsSectionAndLogsWhenAsked) {
+    testutil::TempDir dir;
+    TUdpConnect net;
+    EXPECT_FALSE(net.Load(dir.File("none.ini")));
+    EXPECT_EQ(net.Host, "127.0.0.1");
+    EXPECT_EQ(net.Port, 1000);
+    const std::string path = dir.Write("config.ini", "[NetConnect]\r\nIpAddresManager=10.1.2.3\r\nSaveLog=0\r\n");
+    EXPECT_TRUE(net.Load(path));
+    EXPECT_EQ(net.Host, "10.1.2.3");
+    EXPECT_EQ(net.Port, 1000);  // missing: kept
+    std::vector<std::string> logged;
+    net.OnLog = [&](int kind, const std::string& t) { logged.push_back(std::to_string(kind) + t); };
+    net.Log("off");
+    net.SaveLog = true;
+    net.Log("on");
+    EXPECT_EQ(logged, std::vector<std::string>{"2on"});
+}
