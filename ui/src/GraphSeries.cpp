@@ -1,0 +1,149 @@
+#include "GraphSeries.h"
+
+#include <QAreaSeries>
+#include <QChart>
+#include <QLineSeries>
+
+namespace ui {
+
+TGraphSeries::TGraphSeries(QChart* chart, TKind kind, const QColor& color, int width)
+    : chart_(chart), kind_(kind), color_(color), width_(width)
+{
+}
+
+TGraphSeries::~TGraphSeries() = default;  // the chart owns the component series
+
+void TGraphSeries::Append(const QPointF& point, const QColor& color)
+{
+    points_.push_back(point);
+    colors_.push_back(color);
+}
+
+void TGraphSeries::Clear()
+{
+    points_.clear();
+    colors_.clear();
+    Rebuild();
+}
+
+void TGraphSeries::Rebuild()
+{
+    for (TRun& run : runs_) {
+        QAbstractSeries* top = Top(run);
+        chart_->removeSeries(top);
+        delete top;  // an area takes its line with it
+    }
+    runs_.clear();
+    flushed_ = 0;
+}
+
+QAbstractSeries* TGraphSeries::Top(const TRun& run) const
+{
+    if (run.Area != nullptr)
+        return run.Area;
+    return run.Upper;
+}
+
+void TGraphSeries::StartRun(const QColor& color)
+{
+    TRun run;
+    run.Color = color;
+    run.Upper = new QLineSeries();
+    if (kind_ == Area) {
+        run.Area = new QAreaSeries(run.Upper);
+        run.Upper->setParent(run.Area);
+    }
+    Style(run);
+    QAbstractSeries* top = Top(run);
+    chart_->addSeries(top);
+    if (axisX_ != nullptr)
+        top->attachAxis(axisX_);
+    if (axisY_ != nullptr)
+        top->attachAxis(axisY_);
+    top->setVisible(active_);
+    runs_.push_back(std::move(run));
+}
+
+void TGraphSeries::Style(TRun& run) const
+{
+    if (run.Area != nullptr) {
+        run.Area->setPen(Qt::NoPen);
+        run.Area->setBrush(QBrush(run.Color, brushStyle_));
+        return;
+    }
+    QPen pen(run.Color, width_, penStyle_);
+    pen.setCapStyle(Qt::FlatCap);
+    run.Upper->setPen(pen);
+}
+
+void TGraphSeries::Flush(const std::function<double(double)>& mapX)
+{
+    if (!Dirty())
+        return;
+    for (size_t i = flushed_; i < points_.size(); ++i) {
+        const QPointF p(mapX(points_[i].x()), points_[i].y());
+        if (runs_.empty() || runs_.back().Color != colors_[i]) {
+            StartRun(colors_[i]);
+            // A run starts where the previous one ended, so the curve has
+            // no gap at a change of colour.
+            if (i > 0)
+                runs_.back().Pending.append(QPointF(mapX(points_[i - 1].x()), points_[i - 1].y()));
+        }
+        runs_.back().Pending.append(p);
+    }
+    for (TRun& run : runs_) {
+        if (run.Pending.isEmpty())
+            continue;
+        // One replace costs one recomputation; appending point by point
+        // would cost one per point.
+        QList<QPointF> all = run.Upper->points();
+        all.append(run.Pending);
+        run.Pending.clear();
+        run.Upper->replace(all);
+    }
+    flushed_ = points_.size();
+}
+
+void TGraphSeries::Raise()
+{
+    for (TRun& run : runs_) {
+        QAbstractSeries* top = Top(run);
+        chart_->removeSeries(top);
+        chart_->addSeries(top);
+        if (axisX_ != nullptr)
+            top->attachAxis(axisX_);
+        if (axisY_ != nullptr)
+            top->attachAxis(axisY_);
+        top->setVisible(active_);
+    }
+}
+
+void TGraphSeries::SetActive(bool on)
+{
+    active_ = on;
+    for (TRun& run : runs_)
+        Top(run)->setVisible(on);
+}
+
+void TGraphSeries::SetPenStyle(Qt::PenStyle style)
+{
+    penStyle_ = style;
+    for (TRun& run : runs_)
+        Style(run);
+}
+
+void TGraphSeries::SetBrushStyle(Qt::BrushStyle style)
+{
+    brushStyle_ = style;
+    for (TRun& run : runs_)
+        Style(run);
+}
+
+void TGraphSeries::SetAxes(QAbstractAxis* x, QAbstractAxis* y)
+{
+    axisX_ = x;
+    axisY_ = y;
+    Rebuild();
+}
+
+}  // namespace ui
