@@ -1,0 +1,272 @@
+// Opening the journal: folders, the comparison with the mirror, restoring
+// from it, creation and upgrade of the schema, and the mirror connection.
+#include "journal/VoktDataBase.h"
+
+#include "JournalLog.h"
+#include "journal/Exceptions.h"
+#include "journal/JournalPrompts.h"
+#include "journal/SQLiteDatabase.h"
+#include "journal/Schema.h"
+
+#include "app/Settings.h"
+#include "platform/Encoding.h"
+#include "platform/FileCopy.h"
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace journal {
+
+namespace {
+
+const char* const RestoreFailed = "Не удалось восстановить файл базы данных.";
+const char* const MirrorDamaged = "Не удалось восстановить файл базы данных. Поврежден файл восстановления.";
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+void RemoveFile(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+TVoktDataBase::TVoktDataBase(const std::string& fileName, app::TVoktSettings& settings,
+                             IJournalPrompts& prompts)
+    : path_(platform::ResolvePath(fileName)), settings_(settings), prompts_(prompts) {}
+
+TVoktDataBase::~TVoktDataBase() {
+    CloseMirror();
+    DropMain();
+}
+
+std::string TVoktDataBase::MirrorPath() const {
+    return platform::JoinPath(platform::JoinPath(FolderOf(path_), "Backup"), "journal.back");
+}
+
+bool TVoktDataBase::IsOpen() const {
+    return main_ && main_->IsOpen();
+}
+
+bool TVoktDataBase::MirrorActive() const {
+    return settings_.BackUp && mirror_ && mirror_->IsOpen();
+}
+
+int TVoktDataBase::SchemaVersion() {
+    return TUpdaterDB(main_.get(), JournalVersion, {}).ReadVersion();
+}
+
+void TVoktDataBase::KeyIfEncrypted(TSQLiteDatabase& db) {
+    if (!archive_ && settings_.CryptDB)
+        db.Key(settings_.CryptKey);
+}
+
+void TVoktDataBase::OpenMain(const std::string& path, bool create) {
+    DropMain();
+    auto db = std::make_unique<TSQLiteDatabase>();
+    db->Open(path, create);
+    KeyIfEncrypted(*db);
+    main_ = std::move(db);
+}
+
+void TVoktDataBase::DropMain() {
+    main_.reset();
+    batch_ = false;
+}
+
+void TVoktDataBase::CloseMirror() {
+    mirror_.reset();
+}
+
+void TVoktDataBase::SwitchBackUpOff() {
+    try {
+        settings_.SetBackUp(false);
+    } catch (const std::exception& e) {
+        // the switch holds for this run even when config.ini cannot be written
+        settings_.BackUp = false;
+        LogBase(e.what());
+    }
+}
+
+std::string TVoktDataBase::AdminStoredValue() const {
+    return HashPassword(platform::Utf8ToCp1251(settings_.AdminPassword), PasswordCost);
+}
+
+bool TVoktDataBase::CheckIntegrity(TSQLiteDatabase* db) {
+    if (!db || !db->IsOpen())
+        return false;
+    try {
+        auto rows = db->Query("PRAGMA integrity_check");
+        return rows->RowCount() > 0 && rows->AsText(0) == "ok";
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return false;
+    }
+}
+
+bool TVoktDataBase::RestoreFromMirror(const std::string& journalPath, const std::string& question) {
+    if (!prompts_.Confirm(question))
+        return false;
+    DropMain();
+    // The copy lands beside the journal and replaces it by a rename, so a
+    // copy that fails leaves the old file where it was instead of nothing.
+    const std::string mirror = MirrorPath();
+    const long long size = platform::FileSize(mirror);
+    prompts_.ProgressStart(uint64_t(size > 0 ? size : 0));
+    platform::CopyProgress progress;
+    progress.chunk = [this](uint64_t copied) {
+        prompts_.ProgressPosition(copied);
+        return true;
+    };
+    const int rc = platform::CopyFileChunked(mirror, journalPath, progress);
+    prompts_.ProgressEnd();
+    if (rc != 0) {
+        LogBase("Не удалось скопировать резервную копию: " + std::string(std::strerror(rc)));
+        return false;
+    }
+    // A rollback journal left by the damaged file must not be replayed onto
+    // the restored one.
+    RemoveFile(journalPath + "-journal");
+    try {
+        OpenMain(journalPath, false);
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        DropMain();
+        return false;
+    }
+    return true;
+}
+
+bool TVoktDataBase::CompareWithMirror(const std::string& journalPath, const std::string& mirrorPath) {
+    if (!settings_.BackUp || journalPath.empty() || mirrorPath.empty())
+        return false;
+    if (!platform::FileExists(mirrorPath) || !platform::FileExists(journalPath))
+        return false;
+    const auto journalSum = platform::FileChecksum(journalPath);
+    const auto mirrorSum = platform::FileChecksum(mirrorPath);
+    if (!journalSum.ok || !mirrorSum.ok)
+        return false;
+    if (journalSum.value == mirrorSum.value)
+        return true;
+    const bool restored = RestoreFromMirror(
+        journalPath, "Контрольная сумма не совпадает. Восстановить резервную копию базы данных?");
+    if (restored && !CheckIntegrity(main_.get()))
+        throw EVoktDataBaseException(MirrorDamaged);
+    return restored;
+}
+
+void TVoktDataBase::CreateFreshJournal() {
+    prompts_.ShowError(RestoreFailed);
+    DropMain();
+    RemoveFile(path_);
+    RemoveFile(path_ + "-journal");
+    OpenMain(path_, true);
+    CreateSchema();
+}
+
+void TVoktDataBase::OpenJournal() {
+    archive_ = false;
+    const std::string folder = FolderOf(path_);
+    for (const std::string& dir : {folder, platform::JoinPath(folder, "Backup")}) {
+        if (!platform::EnsureDirectory(dir))
+            throw EVoktDataBaseException(std::strerror(errno));
+    }
+    const std::string mirror = MirrorPath();
+    try {
+        if (!settings_.CryptDB && !CompareWithMirror(path_, mirror))
+            SwitchBackUpOff();
+
+        if (!IsOpen()) {
+            if (platform::FileExists(path_)) {
+                OpenMain(path_, false);
+            } else {
+                bool restored = false;
+                if (platform::FileExists(mirror))
+                    restored = RestoreFromMirror(
+                                   path_, "Файл базы данных не найден. Восстановить резервную копию базы данных?") &&
+                               CheckIntegrity(main_.get());
+                if (!restored)
+                    CreateFreshJournal();
+            }
+        }
+
+        if (!CheckIntegrity(main_.get())) {
+            DropMain();
+            // Without a mirror the damaged file stays untouched on disk for
+            // the service engineer; the program runs without a journal.
+            if (!platform::FileExists(mirror))
+                throw EVoktDataBaseException(RestoreFailed);
+            if (!RestoreFromMirror(path_,
+                                   "Нарушена целостность файла базы данных. Восстановить резервную копию базы данных?"))
+                throw EVoktDataBaseException(RestoreFailed);
+            if (!CheckIntegrity(main_.get()))
+                throw EVoktDataBaseException(MirrorDamaged);
+        }
+
+        OpenMirror();
+        UpgradeSchema();
+    } catch (...) {
+        // Never leave a half-open journal behind.
+        CloseMirror();
+        DropMain();
+        throw;
+    }
+}
+
+void TVoktDataBase::OpenMirror() {
+    if (!settings_.BackUp || archive_)
+        return;
+    CloseMirror();
+    const std::string path = MirrorPath();
+    if (!platform::FileExists(path))
+        return;
+    try {
+        auto db = std::make_unique<TSQLiteDatabase>();
+        db->Open(path, false);
+        KeyIfEncrypted(*db);
+        if (!CheckIntegrity(db.get())) {
+            SwitchBackUpOff();
+            return;
+        }
+        db->Execute("PRAGMA foreign_keys = ON");
+        mirror_ = std::move(db);
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        CloseMirror();
+    }
+}
+
+void TVoktDataBase::OpenArchive() {
+    archive_ = true;
+    CloseMirror();
+    try {
+        if (platform::FileExists(path_)) {
+            OpenMain(path_, false);
+        } else {
+            OpenMain(path_, true);
+            CreateSchema();
+        }
+        UpgradeSchema();
+    } catch (...) {
+        DropMain();
+        throw;
+    }
+}
+
+void TVoktDataBase::CreateSchema() {
+    TCreatorDB(main_.get()).Execute();
+}
+
+void TVoktDataBase::UpgradeSchema() {
+    auto admin = [this] { return AdminStoredValue(); };
+    TUpdaterDB(main_.get(), JournalVersion, admin).Execute();
+    if (MirrorActive())
+        TUpdaterDB(mirror_.get(), JournalVersion, admin).Execute();
+}
+
+}  // namespace journal

@@ -1,0 +1,435 @@
+// Certificates: listing, loading, saving, updating, soft deletion, batches.
+// Every write goes to the journal and, while the mirror is on, to the mirror
+// with the same row ids, so later updates and deletions by id meet the same
+// rows in both.
+#include "journal/VoktDataBase.h"
+
+#include "JournalLog.h"
+#include "RecordSql.h"
+#include "journal/DateTexts.h"
+#include "journal/SQLiteDatabase.h"
+
+namespace journal {
+
+namespace {
+
+TBlob ToBlob(const std::string& text) {
+    return TBlob(text.begin(), text.end());
+}
+
+std::string FromBlob(const std::optional<TBlob>& blob) {
+    return blob ? std::string(blob->begin(), blob->end()) : std::string();
+}
+
+std::optional<std::string> CellText(const TSQLiteTable& rows, int index) {
+    if (rows.IsNull(index))
+        return std::nullopt;
+    return rows.AsText(index);
+}
+
+// The insert of a record. Without `id` the row takes the next id (NULL into
+// the key); the mirror passes the journal's id.
+void InsertRecordRow(TSQLiteDatabase& db, const TVU45Proxy& record, std::optional<int64_t> id) {
+    std::string columns = "[ID]";
+    std::string marks = "?";
+    TSQLiteParams params(1);
+    if (id)
+        params[0].emplace<int64_t>(*id);
+    for (int i = 0; i < record.FieldCount(); ++i) {
+        const TField f = record.GetField(i);
+        columns += ", [" + f.Name + "]";
+        marks += ", ?";
+        params.push_back(TextOrNull(f.Value));
+    }
+    db.ExecuteWith("INSERT INTO [VU45] (" + columns + ") VALUES (" + marks + ")", params);
+}
+
+void WriteBlobs(TSQLiteDatabase& db, const TVU45Proxy& record, int64_t id) {
+    const std::string where = std::to_string(id);
+    if (record.SampleCount() > 0)
+        db.WriteBlob("UPDATE VU45 SET [Data] = ? WHERE ID = " + where, ToBlob(SamplesText(record.Samples())));
+    if (!record.BlockSeries(0)->empty())
+        db.WriteBlob("UPDATE VU45 SET [MiHead] = ? WHERE ID = " + where, ToBlob(SeriesText(*record.BlockSeries(0))));
+    if (!record.BlockSeries(1)->empty())
+        db.WriteBlob("UPDATE VU45 SET [MiEnd] = ? WHERE ID = " + where, ToBlob(SeriesText(*record.BlockSeries(1))));
+}
+
+void InsertTableRows(TSQLiteDatabase& db, const TVU45Proxy& record, int64_t id) {
+    for (int i = 0; i < record.TableRowCount(); ++i) {
+        const TVU45TableRow* row = record.TableRow(i);
+        db.ExecuteWith("INSERT INTO [VU45PressTable] (PressOs, EnterOs, PressBlock, VU45ID) VALUES (?, ?, ?, ?)",
+                       {row->PressOs, row->EnterOs, row->PressBlock, id});
+    }
+}
+
+// A new current comment. Without `commentId` the row takes the next id
+// (NULL into the key); the mirror passes the journal's id.
+int64_t InsertNewComment(TSQLiteDatabase& db, const std::string& text, int64_t recordId,
+                         const std::string& created, std::optional<int64_t> ref,
+                         std::optional<int64_t> commentId) {
+    TSQLiteParams params(6);
+    if (commentId)
+        params[0].emplace<int64_t>(*commentId);
+    params[1] = text;
+    params[2].emplace<int64_t>(recordId);
+    params[3] = false;
+    if (ref)
+        params[4].emplace<int64_t>(*ref);
+    params[5] = created;
+    db.ExecuteWith("INSERT INTO [Comments] (CommentID, Comment, VU45_ID, Deleted, RefCommentID, DateCreate) "
+                   "VALUES (?, ?, ?, ?, ?, ?)",
+                   params);
+    return db.LastInsertId();
+}
+
+void RollbackQuietly(TSQLiteDatabase* db) {
+    if (!db || !db->IsOpen())
+        return;
+    try {
+        db->RollbackTransaction();
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+    }
+}
+
+}  // namespace
+
+std::string FieldColumnList() {
+    std::string list;
+    for (const std::string& name : VU45FieldNames())
+        list += "[" + name + "], ";
+    return list;
+}
+
+std::optional<std::vector<std::string>> TVoktDataBase::ListDates() {
+    try {
+        auto rows = main_->Query("SELECT DISTINCT DatePresentTrain FROM [VU45] ORDER BY DatePresentTrain DESC");
+        std::vector<std::string> dates;
+        for (bool more = rows->First(); more; more = rows->Next()) {
+            const std::string stored = rows->AsText(0);
+            const auto date = ParseStoredDate(stored);
+            dates.push_back(date ? ShownDate(*date) : stored);
+        }
+        return dates;
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return std::nullopt;
+    }
+}
+
+std::unique_ptr<TVU45ProxyList> TVoktDataBase::ListRecords(const std::string& shownDate) {
+    const auto date = ParseShownDate(shownDate);
+    if (!date || !main_)
+        return nullptr;
+    try {
+        auto rows = main_->QueryWith(
+            "SELECT [ID], [AllOs], [TimePresentTrain], [DatePresentTrain], [TimeBeginWork], [DateBeginWork], "
+            "[TimeEndWork], [DateEndWork], [TrainNumber], [Way], [OperatorName], [Smena] FROM [VU45] "
+            "WHERE [DatePresentTrain] = ?  AND [Deleted] = 0 ORDER BY [TimeBeginWork] DESC",
+            {StoredDate(*date)});
+        auto list = std::make_unique<TVU45ProxyList>();
+        list->Reserve(rows->RowCount());
+        for (bool more = rows->First(); more; more = rows->Next()) {
+            auto record = std::make_unique<TVU45Proxy>(rows->AsInteger(0));
+            record->SetUnit(PressureUnit);
+            for (int c = 1; c < rows->ColumnCount(); ++c)
+                record->SetStoredValue(rows->ColumnName(c), CellText(*rows, c));
+            list->Add(std::move(record));
+        }
+        return list;
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return nullptr;
+    }
+}
+
+void TVoktDataBase::ReadTable(TVU45Proxy& record) {
+    auto rows = main_->QueryWith("SELECT PressOs, EnterOs, PressBlock FROM VU45PressTable WHERE VU45ID = ?",
+                                 {record.ID});
+    for (bool more = rows->First(); more; more = rows->Next())
+        record.LoadTableRow({rows->AsText(0), rows->AsText(1), rows->AsText(2)});
+}
+
+void TVoktDataBase::LoadDetails(TVU45Proxy& record) {
+    if (record.DetailsLoaded || !main_)
+        return;
+    // Read into a scratch record first: a failure half-way must leave the
+    // caller's record as it was.
+    TVU45Proxy loaded(record.ID);
+    loaded.SetUnit(PressureUnit);
+    try {
+        auto rows = main_->QueryWith("SELECT [ID], " + FieldColumnList() +
+                                         "[Data], [MiHead], [MiEnd] FROM VU45 WHERE ID = ? AND [Deleted] = 0",
+                                     {record.ID});
+        if (!rows->First())
+            return;
+        for (int i = 0; i < VU45FieldCount; ++i)
+            loaded.SetStoredValue(i, CellText(*rows, i + 1));
+        const int data = VU45FieldCount + 1;
+        loaded.Samples() = ParseSamples(FromBlob(rows->AsBlob(data)));
+        *loaded.BlockSeries(0) = ParseSeries(FromBlob(rows->AsBlob(data + 1)));
+        *loaded.BlockSeries(1) = ParseSeries(FromBlob(rows->AsBlob(data + 2)));
+        ReadTable(loaded);
+        auto comments = main_->QueryWith(
+            "SELECT CommentID, Comment FROM [Comments] WHERE VU45_ID = ? AND Deleted = 0 AND DateModify IS NULL",
+            {record.ID});
+        for (bool more = comments->First(); more; more = comments->Next()) {
+            auto comment = std::make_unique<TComment>(comments->AsInteger(0));
+            comment->Text = comments->AsText(1);
+            comment->VU45ID = record.ID;
+            loaded.Comments.Add(std::move(comment));
+        }
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return;
+    }
+    record.SetUnit(PressureUnit);
+    for (int i = 0; i < VU45FieldCount; ++i)
+        record.SetStoredValue(i, loaded.GetField(i).Value);
+    record.Samples() = std::move(loaded.Samples());
+    *record.BlockSeries(0) = std::move(*loaded.BlockSeries(0));
+    *record.BlockSeries(1) = std::move(*loaded.BlockSeries(1));
+    record.ReplaceTableRows(loaded.TableRows());
+    record.Comments.CopyFrom(loaded.Comments);
+    record.TableChanged = false;
+    record.DetailsLoaded = true;
+}
+
+void TVoktDataBase::SaveComments(TVU45Proxy& record, bool transfer, bool mirror,
+                                 std::vector<std::pair<TComment*, int64_t>>& newIds) {
+    if (transfer) {
+        // Full history, in row order so that an older row is stored before
+        // the row that refers to it; references follow the new ids.
+        std::vector<std::pair<int64_t, int64_t>> idMap;
+        for (int i = 0; i < record.Comments.Count(); ++i) {
+            const TComment* c = record.Comments.Item(i);
+            TSQLiteParam ref = std::monostate{};
+            if (c->RefCommentID >= 0) {
+                int64_t target = c->RefCommentID;
+                for (const auto& [from, to] : idMap)
+                    if (from == c->RefCommentID)
+                        target = to;
+                ref = target;
+            }
+            main_->ExecuteWith(
+                "INSERT INTO [Comments] (Comment, VU45_ID, Deleted, RefCommentID, DateCreate, DateModify) "
+                "VALUES (?, ?, ?, ?, ?, ?)",
+                {c->Text, record.ID, c->Deleted, ref,
+                 c->DateCreate.empty() ? NowDateTimeText() : c->DateCreate,
+                 c->DateModify.empty() ? TSQLiteParam(std::monostate{}) : TSQLiteParam(c->DateModify)});
+            idMap.emplace_back(c->ID, main_->LastInsertId());
+        }
+        return;
+    }
+    for (int i = 0; i < record.Comments.Count(); ++i) {
+        TComment* c = record.Comments.Item(i);
+        if (c->ID >= 0)
+            continue;
+        const int64_t id = InsertNewComment(*main_, c->Text, record.ID, c->DateCreate, std::nullopt, std::nullopt);
+        if (mirror)
+            InsertNewComment(*mirror_, c->Text, record.ID, c->DateCreate, std::nullopt, id);
+        newIds.emplace_back(c, id);
+    }
+}
+
+bool TVoktDataBase::SaveRecord(TVU45Proxy& record, bool transfer) {
+    if (!main_)
+        return false;
+    const bool mirror = MirrorActive() && !transfer;
+    const int64_t previousId = record.ID;
+    std::vector<std::pair<TComment*, int64_t>> newIds;
+    if (batch_ && !main_->IsTransactionOpen()) {
+        // An earlier failure rolled the batch back; writing on outside a
+        // transaction would commit records one by one.
+        LogBase("[SaveRecord] - the batch transaction was rolled back");
+        return false;
+    }
+    try {
+        if (!batch_) {
+            main_->StartTransaction();
+            if (mirror)
+                mirror_->StartTransaction();
+        }
+        InsertRecordRow(*main_, record, std::nullopt);
+        record.ID = main_->LastInsertId();
+        if (mirror)
+            InsertRecordRow(*mirror_, record, record.ID);
+        WriteBlobs(*main_, record, record.ID);
+        InsertTableRows(*main_, record, record.ID);
+        if (mirror) {
+            WriteBlobs(*mirror_, record, record.ID);
+            InsertTableRows(*mirror_, record, record.ID);
+        }
+        if (transfer && record.Deleted)
+            main_->ExecuteWith("UPDATE [VU45] SET [Deleted] = ? WHERE ID = ?", {true, record.ID});
+        SaveComments(record, transfer, mirror, newIds);
+        if (!batch_) {
+            main_->CommitTransaction();
+            if (mirror)
+                mirror_->CommitTransaction();
+        }
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        RollbackQuietly(main_.get());
+        if (mirror)
+            RollbackQuietly(mirror_.get());
+        record.ID = previousId;
+        return false;
+    }
+    for (auto& [comment, id] : newIds) {
+        comment->ID = id;
+        comment->VU45ID = record.ID;
+    }
+    return true;
+}
+
+bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
+    if (!main_)
+        return false;
+    const bool mirror = MirrorActive();
+    std::string assignments;
+    TSQLiteParams params;
+    for (int i = 0; i < record.FieldCount(); ++i) {
+        const TField f = record.GetField(i);
+        if (!f.Modified)
+            continue;
+        assignments += (assignments.empty() ? "[" : ", [") + f.Name + "] = ?";
+        params.push_back(TextOrNull(f.Value));
+    }
+    auto both = [&](auto&& write) {
+        write(*main_);
+        if (mirror)
+            write(*mirror_);
+    };
+    // Comment changes are applied to the record only once both journals
+    // have committed them.
+    struct TApplied {
+        TComment* Comment;
+        int64_t NewId;        // -1: dropped from the list
+        std::string Created;
+    };
+    std::vector<TApplied> applied;
+    try {
+        main_->StartTransaction();
+        if (mirror)
+            mirror_->StartTransaction();
+        if (!assignments.empty())
+            both([&](TSQLiteDatabase& db) {
+                db.ExecuteWith("UPDATE [VU45] SET " + assignments + " WHERE ID = " + std::to_string(record.ID), params);
+            });
+        if (record.TableChanged)
+            both([&](TSQLiteDatabase& db) { InsertTableRows(db, record, record.ID); });
+        for (int i = 0; i < record.Comments.Count(); ++i) {
+            TComment* c = record.Comments.Item(i);
+            if (c->ID < 0) {
+                const int64_t id = InsertNewComment(*main_, c->Text, record.ID, c->DateCreate, std::nullopt, std::nullopt);
+                if (mirror)
+                    InsertNewComment(*mirror_, c->Text, record.ID, c->DateCreate, std::nullopt, id);
+                applied.push_back({c, id, c->DateCreate});
+            } else if (c->Changed && c->Deleted) {
+                both([&](TSQLiteDatabase& db) {
+                    db.ExecuteWith("UPDATE [Comments] SET Deleted = ?, DateModify = ? WHERE CommentID = ?",
+                                   {true, c->DateModify, c->ID});
+                });
+                applied.push_back({c, -1, {}});
+            } else if (c->Changed) {
+                const std::string modified = c->DateModify.empty() ? NowDateTimeText() : c->DateModify;
+                both([&](TSQLiteDatabase& db) {
+                    db.ExecuteWith("UPDATE [Comments] SET DateModify = ? WHERE CommentID = ?", {modified, c->ID});
+                });
+                const std::string created = NowDateTimeText();
+                const int64_t id = InsertNewComment(*main_, c->Text, record.ID, created, c->ID, std::nullopt);
+                if (mirror)
+                    InsertNewComment(*mirror_, c->Text, record.ID, created, c->ID, id);
+                applied.push_back({c, id, created});
+            }
+        }
+        main_->CommitTransaction();
+        if (mirror)
+            mirror_->CommitTransaction();
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        RollbackQuietly(main_.get());
+        if (mirror)
+            RollbackQuietly(mirror_.get());
+        return false;
+    }
+    record.ClearModified();
+    record.TableChanged = false;
+    for (const TApplied& a : applied) {
+        if (a.NewId < 0) {
+            record.Comments.Remove(a.Comment->ID);
+            continue;
+        }
+        a.Comment->ID = a.NewId;
+        a.Comment->VU45ID = record.ID;
+        a.Comment->DateCreate = a.Created;
+        a.Comment->DateModify.clear();
+        a.Comment->Changed = false;
+    }
+    return true;
+}
+
+void TVoktDataBase::MarkDeleted(const TVU45Proxy& record) {
+    OnBoth([&](TSQLiteDatabase& db) { db.ExecuteWith("UPDATE[VU45] SET [Deleted] = 1 WHERE ID = ?", {record.ID}); });
+}
+
+int64_t TVoktDataBase::CountRecords() {
+    auto rows = main_->Query("SELECT COUNT(ID) AS RowCount FROM VU45");
+    return rows->First() ? rows->AsInteger(0) : 0;
+}
+
+bool TVoktDataBase::DateRange(TDateRange& range) {
+    try {
+        auto rows = main_->Query(
+            "SELECT MIN(DatePresentTrain) AS dateStart, MAX(DatePresentTrain) as dateEnd FROM VU45");
+        if (!rows->First())
+            return false;
+        const auto first = ParseStoredDate(rows->AsText(0));
+        const auto last = ParseStoredDate(rows->AsText(1));
+        if (!first || !last) {
+            LogBase("[DateRange] - '" + rows->AsText(0) + "', '" + rows->AsText(1) + "' is not a valid date");
+            return false;
+        }
+        range = {*first, *last};
+        return true;
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return false;
+    }
+}
+
+void TVoktDataBase::BeginBatch() {
+    main_->StartTransaction();
+    if (MirrorActive()) {
+        try {
+            mirror_->StartTransaction();
+        } catch (...) {
+            RollbackQuietly(main_.get());
+            throw;
+        }
+    }
+    batch_ = true;
+}
+
+void TVoktDataBase::EndBatch() {
+    batch_ = false;
+    try {
+        main_->CommitTransaction();
+    } catch (...) {
+        // The journal kept nothing of the batch; neither may the mirror.
+        if (mirror_ && mirror_->IsTransactionOpen())
+            RollbackQuietly(mirror_.get());
+        throw;
+    }
+    if (mirror_ && mirror_->IsTransactionOpen())
+        mirror_->CommitTransaction();
+}
+
+void TVoktDataBase::OnBoth(const std::function<void(TSQLiteDatabase&)>& write) {
+    write(*main_);
+    if (MirrorActive())
+        write(*mirror_);
+}
+
+}  // namespace journal

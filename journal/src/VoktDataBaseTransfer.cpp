@@ -1,0 +1,154 @@
+// Transfers between the journal and the archive: the "Transfer" view, pages
+// of full records, deletion by ids, compaction.
+#include "journal/VoktDataBase.h"
+
+#include "JournalLog.h"
+#include "RecordSql.h"
+#include "journal/DateTexts.h"
+#include "journal/SQLiteDatabase.h"
+
+namespace journal {
+
+namespace {
+
+std::string ViewSql(const std::string& condition) {
+    return "CREATE VIEW IF NOT EXISTS Transfer AS SELECT ID, " + FieldColumnList() +
+           "[Data], [MiHead], [MiEnd], [Deleted] FROM VU45 WHERE " + condition;
+}
+
+// Dates go into the view's text only as digits formatted here, never as
+// text from outside: a view cannot take bound parameters.
+std::string Quoted(const TDate& date) {
+    return "'" + StoredDate(date) + "'";
+}
+
+std::string FromBlob(const std::optional<TBlob>& blob) {
+    return blob ? std::string(blob->begin(), blob->end()) : std::string();
+}
+
+}  // namespace
+
+bool TVoktDataBase::PrepareTransfer(const TDate& firstDay, const TDate& lastDay) {
+    const std::string sql = ViewSql("[DatePresentTrain] >= " + Quoted(firstDay) +
+                                    " AND [DatePresentTrain] <= " + Quoted(lastDay));
+    try {
+        OnBoth([&](TSQLiteDatabase& db) {
+            db.Execute("DROP VIEW IF EXISTS Transfer");
+            db.Execute(sql);
+        });
+        return true;
+    } catch (const std::exception& e) {
+        LogBase(std::string("[PrepareTransfer] ") + e.what());
+        return false;
+    }
+}
+
+bool TVoktDataBase::PrepareRestore(const std::vector<TDate>& days) {
+    if (days.empty())
+        return false;
+    std::string list;
+    for (const TDate& d : days)
+        list += (list.empty() ? "" : ", ") + Quoted(d);
+    try {
+        main_->Execute("DROP VIEW IF EXISTS Transfer");
+        main_->Execute(ViewSql("[DatePresentTrain] IN (" + list + ")"));
+        return true;
+    } catch (const std::exception& e) {
+        LogBase(std::string("[PrepareRestore] ") + e.what());
+        return false;
+    }
+}
+
+std::optional<int64_t> TVoktDataBase::CountTransfer(const char* logPrefix) {
+    try {
+        auto rows = main_->Query("SELECT COUNT(ID) FROM Transfer");
+        return rows->First() ? rows->AsInteger(0) : 0;
+    } catch (const std::exception& e) {
+        LogBase(std::string(logPrefix) + e.what());
+        return std::nullopt;
+    }
+}
+
+void TVoktDataBase::ReadAllComments(TVU45Proxy& record) {
+    auto rows = main_->QueryWith(
+        "SELECT CommentID, Comment, Deleted, RefCommentID, DateCreate, DateModify FROM [Comments] "
+        "WHERE VU45_ID = ? ORDER BY CommentID",
+        {record.ID});
+    for (bool more = rows->First(); more; more = rows->Next()) {
+        auto c = std::make_unique<TComment>(rows->AsInteger(0));
+        c->Text = rows->AsText(1);
+        c->VU45ID = record.ID;
+        c->Deleted = rows->AsText(2) == "1";
+        c->RefCommentID = rows->IsNull(3) ? -1 : rows->AsInteger(3);
+        c->DateCreate = rows->AsText(4);
+        c->DateModify = rows->AsText(5);
+        record.Comments.Add(std::move(c));
+    }
+}
+
+bool TVoktDataBase::LoadTransferPage(int count, int64_t offset, bool fromView) {
+    transfer_.Clear();
+    const std::string limit = " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(offset);
+    std::unique_ptr<TSQLiteTable> rows;
+    try {
+        rows = main_->Query(fromView ? "SELECT [ID], " + FieldColumnList() + "Data, MiHead, MiEnd, [Deleted] FROM Transfer" + limit
+                                     : "SELECT [ID], " + FieldColumnList() + "[Data], [MiHead], [MiEnd] FROM VU45" + limit);
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return false;
+    }
+    transfer_.Reserve(rows->RowCount());
+    const int data = VU45FieldCount + 1;
+    for (bool more = rows->First(); more; more = rows->Next()) {
+        try {
+            auto record = std::make_unique<TVU45Proxy>(rows->AsInteger(0));
+            record->SetUnit(PressureUnit);
+            for (int i = 0; i < VU45FieldCount; ++i)
+                record->SetStoredValue(i, rows->IsNull(i + 1) ? std::nullopt
+                                                               : std::optional<std::string>(rows->AsText(i + 1)));
+            record->Samples() = ParseSamples(FromBlob(rows->AsBlob(data)));
+            *record->BlockSeries(0) = ParseSeries(FromBlob(rows->AsBlob(data + 1)));
+            *record->BlockSeries(1) = ParseSeries(FromBlob(rows->AsBlob(data + 2)));
+            if (fromView)
+                record->Deleted = rows->AsText(data + 3) == "1";
+            ReadTable(*record);
+            ReadAllComments(*record);
+            record->TableChanged = false;
+            record->DetailsLoaded = true;
+            transfer_.Add(std::move(record));
+        } catch (const std::exception& e) {
+            LogBase(e.what());
+        }
+    }
+    return true;
+}
+
+void TVoktDataBase::DropTransfer(bool both) {
+    if (both)
+        OnBoth([](TSQLiteDatabase& db) { db.Execute("DROP VIEW Transfer"); });
+    else
+        main_->Execute("DROP VIEW Transfer");
+}
+
+void TVoktDataBase::DeleteRecords(const std::vector<int64_t>& ids) {
+    if (ids.empty())
+        return;
+    // Large moves are deleted in slices to stay far inside SQLite's limit on
+    // the length of one statement.
+    constexpr size_t slice = 20000;
+    OnBoth([&](TSQLiteDatabase& db) {
+        db.Execute("PRAGMA foreign_keys = ON");
+        for (size_t start = 0; start < ids.size(); start += slice) {
+            std::string list;
+            for (size_t i = start; i < ids.size() && i < start + slice; ++i)
+                list += (i == start ? "" : ", ") + std::to_string(ids[i]);
+            db.Execute("DELETE FROM [VU45] WHERE ID IN (" + list + ")");
+        }
+    });
+}
+
+void TVoktDataBase::Vacuum() {
+    OnBoth([](TSQLiteDatabase& db) { db.Execute("VACUUM"); });
+}
+
+}  // namespace journal
