@@ -41,3 +41,43 @@ void SleepMs(uint64_t ms) {
 }
 
 }  // namespace platform
+
+#include <ctime>
+
+namespace platform {
+
+bool IsValidCivil(const TCivilTime& t) {
+    if (t.Month < 1 || t.Month > 12 || t.Day < 1 || t.Hour < 0 || t.Hour > 23 || t.Minute < 0 || t.Minute > 59 ||
+        t.Second < 0 || t.Second > 59)
+        return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (t.Year % 4 == 0 && t.Year % 100 != 0) || t.Year % 400 == 0;
+    const int inMonth = days[t.Month - 1] + (t.Month == 2 && leap ? 1 : 0);
+    return t.Day <= inMonth;
+}
+
+std::optional<TCivilTime> UtcToLocal(const TCivilTime& utc) {
+    if (!IsValidCivil(utc))
+        return std::nullopt;
+    std::tm tm {};
+    tm.tm_year = utc.Year - 1900;
+    tm.tm_mon = utc.Month - 1;
+    tm.tm_mday = utc.Day;
+    tm.tm_hour = utc.Hour;
+    tm.tm_min = utc.Minute;
+    tm.tm_sec = utc.Second;
+    const std::time_t moment = timegm(&tm);
+    std::tm local {};
+    if (!localtime_r(&moment, &local))
+        return std::nullopt;
+    return TCivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+TCivilTime LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    return TCivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+}  // namespace platform

@@ -3,6 +3,7 @@
 // Tests replace the clock with a ManualClock so a 90-second check takes no time.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -49,5 +50,22 @@ private:
 // Sleeps on the real clock; with a ManualClock installed, advances it instead,
 // so code that waits in small steps runs in simulated time.
 void SleepMs(uint64_t ms);
+
+}  // namespace platform
+
+namespace platform {
+
+// A calendar date and time, as the wall clock shows it.
+struct TCivilTime {
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
+
+// The local wall-clock time of a UTC moment, with the time zone's rules for
+// that moment (daylight saving included). None for a date that does not exist.
+std::optional<TCivilTime> UtcToLocal(const TCivilTime& utc);
+// Whether the date exists (31 February does not).
+bool IsValidCivil(const TCivilTime& t);
+// The local wall-clock time now.
+TCivilTime LocalNow();
 
 }  // namespace platform
