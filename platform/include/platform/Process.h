@@ -3,6 +3,7 @@
 // environment, its standard output read line by line with a deadline, stopped
 // with SIGTERM and a bounded wait. Whatever is still running when the object
 // goes away is killed and reaped, so a failing test leaves no process behind.
+// On Linux the child is also killed when the thread that started it ends.
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,0 +1,215 @@
+#include "sim/Control.h"
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+
+#include "sim/Conversions.h"
+#include "sim/SimStand.h"
+
+namespace sim {
+
+namespace {
+
+struct TTarget {
+    bool all = false;
+    int port = 0;  // 0: any port
+    uint8_t address = 0;
+};
+
+std::optional<int> ParseInt(const std::string& text, int maxValue) {
+    int base = 10;
+    size_t start = 0;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        start = 2;
+    }
+    int value = 0;
+    const char* first = text.data() + start;
+    const char* last = text.data() + text.size();
+    auto [end, ec] = std::from_chars(first, last, value, base);
+    if (ec != std::errc() || end != last || first == last || value < 0 || value > maxValue) return std::nullopt;
+    return value;
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+    std::string s = text;
+    for (char& ch : s) {
+        if (ch == ',') ch = '.';
+    }
+    double value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<TTarget> ParseTarget(const std::string& text) {
+    TTarget target;
+    if (text == "all") {
+        target.all = true;
+        return target;
+    }
+    std::string addressText = text;
+    size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        auto port = ParseInt(text.substr(0, colon), 255);
+        if (!port || *port == 0) return std::nullopt;
+        target.port = *port;
+        addressText = text.substr(colon + 1);
+    }
+    auto address = ParseInt(addressText, 255);
+    if (!address) return std::nullopt;
+    target.address = static_cast<uint8_t>(*address);
+    return target;
+}
+
+std::vector<TSimDevice*> Devices(TSimStand& stand, const TTarget& target) {
+    if (target.all) return stand.AllDevices();
+    return stand.FindDevices(target.port, target.address);
+}
+
+std::string Fixed(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", v);
+    return text;
+}
+
+std::string Hex2(int v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", v & 0xFF);
+    return text;
+}
+
+std::string StatsLine(TSimStand& stand, const TSimDevice& d) {
+    std::ostringstream out;
+    int requests = 0;
+    for (const auto& [command, count] : d.commands) requests += count;
+    out << "ok addr=" << int(d.address) << " port=" << d.port
+        << " controller=" << stand.ControllerOf(d).config.index << " channel=" << d.channel
+        << " requests=" << requests << " replies=" << d.replies;
+    // The command set first, always present, then anything else received.
+    const int known[] = {0x25, 0x20, 0x21, 0xA9, 0xAA};
+    for (int command : known) {
+        auto it = d.commands.find(command);
+        out << " cmd" << Hex2(command) << "=" << (it == d.commands.end() ? 0 : it->second);
+    }
+    for (const auto& [command, count] : d.commands) {
+        bool isKnown = false;
+        for (int k : known) isKnown = isKnown || k == command;
+        if (!isKnown) out << " cmd" << Hex2(command) << "=" << count;
+    }
+    if (d.hasSetpoints) {
+        out << " target=" << Fixed(DecodeValueCode(d.setpointCodes[0])) << " rise=" << Fixed(d.pipe.RiseRate())
+            << " fall=" << Fixed(d.pipe.FallRate()) << " codes=" << d.setpointCodes[0] << ","
+            << d.setpointCodes[1] << "," << d.setpointCodes[2];
+    }
+    if (d.hasOutput) out << " output=" << Fixed(d.output);
+    if (d.HasChannel()) {
+        out << " pressure=" << Fixed(d.pipe.Pressure()) << " flow=" << Fixed(d.pipe.Flow());
+    }
+    out << " feed=" << Fixed(stand.ControllerOf(d).feed.Pressure());
+    out << " fault=" << FaultText(d.fault);
+    return out.str();
+}
+
+std::string CmdFault(TSimStand& stand, const std::vector<std::string>& words, size_t kindAt) {
+    if (words.size() < 2) return "error target missing";
+    auto target = ParseTarget(words[1]);
+    if (!target) return "error bad target: " + words[1];
+    std::string error;
+    std::vector<std::string> faultWords{"none"};
+    if (kindAt < words.size()) faultWords.assign(words.begin() + static_cast<long>(kindAt), words.end());
+    auto fault = ParseFault(faultWords, error);
+    if (!fault) return "error " + error;
+    auto devices = Devices(stand, *target);
+    if (devices.empty()) return "error no device at " + words[1];
+    for (TSimDevice* d : devices) d->fault = *fault;
+    return "ok";
+}
+
+std::string CmdStats(TSimStand& stand, const std::vector<std::string>& words) {
+    if (words.size() != 2) return "error usage: stats TARGET";
+    auto target = ParseTarget(words[1]);
+    if (!target || target->all) return "error bad target: " + words[1];
+    auto devices = Devices(stand, *target);
+    if (devices.empty()) return "error no device at " + words[1];
+    return StatsLine(stand, *devices.front());
+}
+
+std::string CmdSet(TSimStand& stand, const std::vector<std::string>& words) {
+    if (words.size() != 4) return "error usage: set TARGET pressure|leak|feed|status VALUE";
+    auto target = ParseTarget(words[1]);
+    if (!target) return "error bad target: " + words[1];
+    auto value = ParseNumber(words[3]);
+    if (!value || *value < 0 || *value > 100000) return "error bad value: " + words[3];
+    const std::string& what = words[2];
+    if (what != "pressure" && what != "leak" && what != "feed" && what != "status") {
+        return "error unknown setting: " + what;
+    }
+    if (what == "status" && *value > 255) return "error bad value: " + words[3];
+    auto devices = Devices(stand, *target);
+    if (devices.empty()) return "error no device at " + words[1];
+    for (TSimDevice* d : devices) {
+        if (what == "pressure") d->pipe.SetPressure(*value);
+        if (what == "leak") d->pipe.SetLeak(*value);
+        if (what == "feed") stand.ControllerOf(*d).feed.SetBase(*value);
+        if (what == "status") stand.ControllerOf(*d).status = static_cast<uint8_t>(*value);
+    }
+    return "ok";
+}
+
+std::string CmdReset(TSimStand& stand, const std::vector<std::string>& words) {
+    if (words.size() != 2) return "error usage: reset TARGET";
+    auto target = ParseTarget(words[1]);
+    if (!target) return "error bad target: " + words[1];
+    auto devices = Devices(stand, *target);
+    if (devices.empty()) return "error no device at " + words[1];
+    for (TSimDevice* d : devices) {
+        d->commands.clear();
+        d->replies = 0;
+    }
+    return "ok";
+}
+
+std::string CmdPortStats(TSimStand& stand, const std::vector<std::string>& words) {
+    if (words.size() != 2) return "error usage: portstats N";
+    auto port = ParseInt(words[1], 255);
+    if (!port) return "error bad port: " + words[1];
+    TPortStats s = stand.PortStats(*port);
+    std::ostringstream out;
+    out << "ok port=" << *port << " frames=" << s.frames << " badfcs=" << s.badFcs
+        << " short=" << s.tooShort << " overflow=" << s.overflow << " unknown=" << s.unknownAddress;
+    return out.str();
+}
+
+}  // namespace
+
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char ch : line) {
+        if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+            continue;
+        }
+        word += ch;
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+std::optional<std::string> ExecuteControl(TSimStand& stand, const std::vector<std::string>& words) {
+    if (words.empty()) return std::nullopt;
+    const std::string& verb = words[0];
+    if (verb == "ping") return std::string("ok");
+    if (verb == "fault") return words.size() >= 3 ? CmdFault(stand, words, 2) : "error usage: fault TARGET KIND [ARG] [*N]";
+    if (verb == "clear") return words.size() == 2 ? CmdFault(stand, words, 2) : "error usage: clear TARGET";
+    if (verb == "stats") return CmdStats(stand, words);
+    if (verb == "set") return CmdSet(stand, words);
+    if (verb == "reset") return CmdReset(stand, words);
+    if (verb == "portstats") return CmdPortStats(stand, words);
+    return std::nullopt;
+}
+
+}  // namespace sim

@@ -1,0 +1,41 @@
+#pragma once
+// The simulator's event loop: the ports' pseudo-terminals, the control
+// socket and the stop signals, all in one thread around poll().
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ControlSocket.h"
+#include "PtyPort.h"
+#include "sim/SimStand.h"
+
+namespace standsim {
+
+class TServer {
+public:
+    TServer(sim::TSimStand& stand, std::string portsDir);
+
+    // Creates one pseudo-terminal and link per port of the stand.
+    bool OpenPorts(std::string& error);
+    bool OpenControl(const std::string& path, std::string& error);
+    // "com1 com2 ..."
+    std::string PortNames() const;
+
+    // Serves until `signalFd` becomes readable; closes the ports after.
+    void Run(int signalFd);
+
+    // One control line and its answer.
+    std::string HandleControl(const std::string& line);
+
+private:
+    void ServePort(TPtyPort& port, uint64_t nowMs);
+    TPtyPort* FindPort(int number);
+    int PollTimeout(uint64_t nowMs) const;
+
+    sim::TSimStand& stand_;
+    std::string portsDir_;
+    std::vector<std::unique_ptr<TPtyPort>> ports_;
+    TControlSocket control_;
+};
+
+}  // namespace standsim
