@@ -67,6 +67,7 @@ void TVU45Proxy::Clear() {
         f.Value.reset();
     samples_.clear();
     table_.clear();
+    storedTableRows_ = 0;
     head_.clear();
     tail_.clear();
     Comments.Clear();
@@ -173,6 +174,21 @@ void TVU45Proxy::ClearModified() {
 void TVU45Proxy::AddTableRow(std::string pressOs, std::string enterOs, std::string pressBlock) {
     table_.push_back({std::move(pressOs), std::move(enterOs), std::move(pressBlock)});
     TableChanged = true;
+}
+
+void TVU45Proxy::LoadTableRow(TVU45TableRow row) {
+    table_.push_back(std::move(row));
+    storedTableRows_ = TableRowCount();
+}
+
+void TVU45Proxy::ReplaceTableRows(std::vector<TVU45TableRow> rows) {
+    table_ = std::move(rows);
+    storedTableRows_ = TableRowCount();
+}
+
+void TVU45Proxy::MarkTableStored() {
+    storedTableRows_ = TableRowCount();
+    TableChanged = false;
 }
 
 const TVU45TableRow* TVU45Proxy::TableRow(int index) const {

@@ -54,8 +54,9 @@ void WriteBlobs(TSQLiteDatabase& db, const TVU45Proxy& record, int64_t id) {
         db.WriteBlob("UPDATE VU45 SET [MiEnd] = ? WHERE ID = " + where, ToBlob(SeriesText(*record.BlockSeries(1))));
 }
 
-void InsertTableRows(TSQLiteDatabase& db, const TVU45Proxy& record, int64_t id) {
-    for (int i = 0; i < record.TableRowCount(); ++i) {
+// The pressure-table rows from `first` on.
+void InsertTableRows(TSQLiteDatabase& db, const TVU45Proxy& record, int64_t id, int first = 0) {
+    for (int i = first; i < record.TableRowCount(); ++i) {
         const TVU45TableRow* row = record.TableRow(i);
         db.ExecuteWith("INSERT INTO [VU45PressTable] (PressOs, EnterOs, PressBlock, VU45ID) VALUES (?, ?, ?, ?)",
                        {row->PressOs, row->EnterOs, row->PressBlock, id});
@@ -191,7 +192,7 @@ void TVoktDataBase::LoadDetails(TVU45Proxy& record) {
     *record.BlockSeries(1) = std::move(*loaded.BlockSeries(1));
     record.ReplaceTableRows(loaded.TableRows());
     record.Comments.CopyFrom(loaded.Comments);
-    record.TableChanged = false;
+    record.MarkTableStored();
     record.DetailsLoaded = true;
 }
 
@@ -280,6 +281,7 @@ bool TVoktDataBase::SaveRecord(TVU45Proxy& record, bool transfer) {
         comment->ID = id;
         comment->VU45ID = record.ID;
     }
+    record.MarkTableStored();
     return true;
 }
 
@@ -317,8 +319,10 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
             both([&](TSQLiteDatabase& db) {
                 db.ExecuteWith("UPDATE [VU45] SET " + assignments + " WHERE ID = " + std::to_string(record.ID), params);
             });
+        // Only the rows added since loading: the loaded ones are stored
+        // already and would be doubled.
         if (record.TableChanged)
-            both([&](TSQLiteDatabase& db) { InsertTableRows(db, record, record.ID); });
+            both([&](TSQLiteDatabase& db) { InsertTableRows(db, record, record.ID, record.StoredTableRows()); });
         for (int i = 0; i < record.Comments.Count(); ++i) {
             TComment* c = record.Comments.Item(i);
             if (c->ID < 0) {
@@ -355,7 +359,7 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
         return false;
     }
     record.ClearModified();
-    record.TableChanged = false;
+    record.MarkTableStored();
     for (const TApplied& a : applied) {
         if (a.NewId < 0) {
             record.Comments.Remove(a.Comment->ID);

@@ -78,9 +78,12 @@ public:
     const TVU45TableRow* TableRow(int index) const;
     TVU45TableRow* FindTableRowByPress(const std::string& pressOs);
     // Rows read from a journal, without marking the table changed.
-    void LoadTableRow(TVU45TableRow row) { table_.push_back(std::move(row)); }
+    void LoadTableRow(TVU45TableRow row);
     const std::vector<TVU45TableRow>& TableRows() const { return table_; }
-    void ReplaceTableRows(std::vector<TVU45TableRow> rows) { table_ = std::move(rows); }
+    void ReplaceTableRows(std::vector<TVU45TableRow> rows);
+    // Rows already in the journal; those after them are new.
+    int StoredTableRows() const { return storedTableRows_; }
+    void MarkTableStored();
 
     void AddSample(const TCurveSample& sample) { samples_.push_back(sample); }
     int SampleCount() const { return int(samples_.size()); }
@@ -103,6 +106,7 @@ public:
 private:
     std::vector<TField> fields_;
     std::vector<TVU45TableRow> table_;
+    int storedTableRows_ = 0;
     std::vector<TCurveSample> samples_;
     TMiDataList head_;
     TMiDataList tail_;
