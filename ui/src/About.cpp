@@ -1,6 +1,7 @@
 #include "ui/About.h"
 
 #include <QLabel>
+#include <QBitmap>
 #include <QPixmap>
 #include <QScreen>
 #include <QToolButton>
@@ -13,7 +14,7 @@ namespace ui {
 namespace {
 constexpr int kWidth = 520;
 constexpr int kHeight = 300;
-constexpr int kLineLeft = 150;
+constexpr int kLineLeft = 165;
 constexpr int kRadioShift = 30;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& bounds,
@@ -46,11 +47,15 @@ TfrmAbout::TfrmAbout(bool enableRadio, const QString& vcd, const QString& depo, 
     LoadBackground(ImagePath(QStringLiteral("JourBack2.bmp")), imgBack);
 
     imgLogo = new QLabel(this);
-    imgLogo->setGeometry(20, 30, 110, 110);
+    imgLogo->setGeometry(20, 40, 100, 100);
     imgLogo->setScaledContents(true);
-    QPixmap logo(ImagePath(QStringLiteral("logo.bmp")));
-    if (!logo.isNull())
-        imgLogo->setPixmap(logo);
+    QImage logo(ImagePath(QStringLiteral("logo.bmp")));
+    if (!logo.isNull()) {
+        // Transparent where it has the colour of its corner, as the marks.
+        QPixmap pixmap = QPixmap::fromImage(logo);
+        pixmap.setMask(pixmap.createMaskFromColor(QColor(logo.pixel(0, 0)), Qt::MaskInColor));
+        imgLogo->setPixmap(pixmap);
+    }
 
     const QString product = enableRadio ? QStringLiteral("ВОКТ-РАДИО") : QStringLiteral("ВОКТ");
     const int left = enableRadio ? kLineLeft - kRadioShift : kLineLeft;
@@ -61,8 +66,10 @@ TfrmAbout::TfrmAbout(bool enableRadio, const QString& vcd, const QString& depo, 
                        false);
     lblDepo = MakeLabel(this, "lblDepo", depo, QRect(kLineLeft, 175, kWidth - kLineLeft - 20, 40),
                         10, false);
-    lVersion = MakeLabel(this, "lVersion", ProgramVersion(), QRect(kLineLeft, 240, 200, 24), 9,
-                         false);
+    MakeLabel(this, "lblVersionCaption", QStringLiteral("Версия:"), QRect(kLineLeft, 240, 70, 24),
+              9, false);
+    lVersion = MakeLabel(this, "lVersion", ProgramVersion(), QRect(kLineLeft + 70, 240, 200, 24),
+                         9, false);
 
     sbClose = new QToolButton(this);
     sbClose->setObjectName(QStringLiteral("sbClose"));

@@ -62,7 +62,9 @@ QString LabelDrawText(const QString& text, bool* red)
     if (result.contains(QStringLiteral("Пл.")) && hash >= 0) {
         bool ok = false;
         const int flag = result.mid(hash + 1).trimmed().toInt(&ok);
-        *red = ok && flag == 1;
+        // The certificate form writes -1 for a value out of norm; any
+        // non-zero flag is read as red so both spellings show.
+        *red = ok && flag != 0;
         result.truncate(hash);
     }
     return result;

@@ -194,6 +194,7 @@ TEST(GraphControl, LabelTextAsDrawn)
     } cases[] = {
         {"Пл. 0,25#1", "Пл. 0,25", true},
         {"Пл. 0,25#0", "Пл. 0,25", false},
+        {"Пл. >90'#-1", "Пл. >90'", true},  // the certificate form's spelling of red
         {"Утечка#1", "Утечка#1", false},  // the flag belongs to density labels only
         {"НСТДУтечка", "Утечка", false},
         {"СТДСТР", "", false},

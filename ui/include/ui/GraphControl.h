@@ -65,7 +65,7 @@ constexpr double PipePressureLimit = 8; // brake-pipe pressure is clipped here (
 // pressure with two decimals and the unit.
 QString GraphHintText(int code, double value, int unit);
 // A label's text as drawn: the service tags removed, the "Пл." density flag
-// after '#' cut off. `red` tells the flag.
+// after '#' cut off. `red` tells the flag (non-zero: out of norm).
 QString LabelDrawText(const QString& text, bool* red);
 
 class TGraphControl : public QFrame {
