@@ -110,6 +110,7 @@ bool TControlSocket::ReadClient(TClient& client, const THandler& handler) {
     }
     size_t eol;
     while ((eol = client.in.find('\n')) != std::string::npos) {
+        if (eol > kMaxLine) return false;
         std::string line = client.in.substr(0, eol);
         client.in.erase(0, eol + 1);
         client.out += handler(line) + "\n";

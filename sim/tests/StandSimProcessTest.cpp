@@ -50,8 +50,16 @@ public:
     bool HungUp() const { return hungUp_; }
 
     void Send(uint8_t address, uint8_t command, const Bytes& data = {}) {
-        Bytes wire = sim::BuildRequest(address, command, data);
-        ASSERT_EQ(write(fd_, wire.data(), wire.size()), static_cast<ssize_t>(wire.size()));
+        Write(sim::BuildRequest(address, command, data));
+    }
+
+    void Write(const Bytes& bytes) {
+        size_t written = 0;
+        while (written < bytes.size()) {
+            ssize_t n = write(fd_, bytes.data() + written, bytes.size() - written);
+            ASSERT_GT(n, 0);
+            written += static_cast<size_t>(n);
+        }
     }
 
     // Reads until `done` holds for what arrived, the deadline passes or the
@@ -241,6 +249,48 @@ TEST_F(StandSimProcessTest, DisconnectTakesThePortAwayAndBringsItBack) {
     EXPECT_EQ(standsim.Control("disconnect 7"), "error no port 7");
     ASSERT_EQ(standsim.Control("reconnect 1"), "ok");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+TEST_F(StandSimProcessTest, GarbageOnTheLineAndTheSocketChangesNothing) {
+    sim::testing::TStandSim standsim(station.Path());
+    TPortClient com1(standsim.PortPath(1));
+    ASSERT_TRUE(com1.IsOpen());
+
+    // Flags, escapes, short and broken frames, a frame far too long.
+    Bytes garbage{0x7E, 0x7E, 0x7D, 0x7E, 0x01, 0x7E, 0x0B, 0x25, 0x00, 0x00, 0x7E, 0x7D, 0x7D, 0x7D};
+    uint32_t x = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1103515245u + 12345u;
+        garbage.push_back(static_cast<uint8_t>(x >> 16));
+    }
+    garbage.push_back(0x7E);
+    garbage.insert(garbage.end(), 12000, 0x41);
+    garbage.push_back(0x7E);
+    com1.Write(garbage);
+    // Whatever the garbage made the devices say, the next request is served.
+    com1.Send(11, 0x25);
+    auto measurementArrived = [](const Bytes& in) {
+        for (size_t i = 0; i < in.size(); ++i) {
+            if (in[i] != sim::kFlag) continue;
+            Bytes c = sim::FrameContent(std::span(in).subspan(i));
+            if (c.size() == 12 && c[0] == 11 && c[1] == 0x25 &&
+                sim::FcsUpdate(sim::kFcsInit, c) == sim::kFcsGoodResidue) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(measurementArrived(com1.ReadUntil(measurementArrived, 2000)));
+    std::string portStats = standsim.Control("portstats 1");
+    EXPECT_NE(portStats.find("overflow=1"), std::string::npos) << portStats;
+
+    // Nonsense on the control socket gets an error line, a line without end
+    // that never stops gets the client dropped; the simulator goes on.
+    EXPECT_EQ(standsim.Control(""), "error empty command");
+    EXPECT_EQ(standsim.Control("\x01\xff stats"), "error unknown command: \x01\xff");
+    EXPECT_EQ(standsim.Control(std::string(10000, 'a')), "");
+    EXPECT_EQ(standsim.Control("ping"), "ok");
+    EXPECT_TRUE(standsim.Running());
 }
 
 TEST_F(StandSimProcessTest, StopRemovesLinksAndExitsCleanly) {
