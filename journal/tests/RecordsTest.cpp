@@ -252,6 +252,31 @@ TEST_F(RecordsTest, BatchCommitsEverything) {
     EXPECT_EQ(db->CountRecords(), 5);
 }
 
+TEST_F(RecordsTest, FullOrReadOnlyJournalRefusesTheSaveAndKeepsWhatItHas) {
+    auto kept = FullRecord("05.03.2017", 50);
+    ASSERT_TRUE(db->SaveRecord(*kept, false));
+    const int64_t pages = db->Main()->Query("PRAGMA page_count")->AsInteger(0);
+    const std::pair<std::string, std::string> cases[] = {
+        // a disk that fills up half-way through the certificate
+        {"PRAGMA max_page_count = " + std::to_string(pages + 1), "Error [13]"},
+        {"PRAGMA query_only = 1", "Error [8]"},
+    };
+    for (const auto& [limit, code] : cases) {
+        SCOPED_TRACE(limit);
+        db->Main()->Query(limit);  // the pragmas answer with a row
+        auto big = FullRecord("05.03.2017", 5000, 25, 5);
+        EXPECT_FALSE(db->SaveRecord(*big, false));
+        EXPECT_THAT(BaseLog(), HasSubstr(code));
+        db->Main()->Execute("PRAGMA query_only = 0");
+        db->Main()->Query("PRAGMA max_page_count = 1073741823");
+        EXPECT_EQ(db->CountRecords(), 1);
+        TVU45Proxy loaded(kept->ID);
+        db->LoadDetails(loaded);
+        EXPECT_EQ(loaded.SampleCount(), 50);
+        EXPECT_TRUE(db->Main()->Query("PRAGMA integrity_check")->AsText(0) == "ok");
+    }
+}
+
 TEST_F(RecordsTest, UserTextReachesSqlOnlyAsParameters) {
     auto r = FullRecord("05.03.2017", 0, 1, 1);
     const std::string hostile = "x'); DROP TABLE VU45; --";
