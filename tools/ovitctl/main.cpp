@@ -14,6 +14,8 @@ namespace ovitctl {
 const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
         {"settings", "settings                      что загружено из config.ini", CmdSettings},
+        {"scan", "scan [--addresses 48-63|0-16|all] [--speeds high|all] [--command 0x55] [--slow]\n"
+                 "                                поиск устройств HDLC на COM-портах (lenvix.ini, lenvix.txt)", CmdScan},
     };
     return table;
 }
