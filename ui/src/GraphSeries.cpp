@@ -6,6 +6,10 @@
 
 namespace ui {
 
+namespace {
+constexpr qsizetype kAppendOneByOne = 4;
+}  // namespace
+
 TGraphSeries::TGraphSeries(QChart* chart, TKind kind, const QColor& color, int width)
     : chart_(chart), kind_(kind), color_(color), width_(width)
 {
@@ -94,12 +98,17 @@ void TGraphSeries::Flush(const std::function<double(double)>& mapX)
     for (TRun& run : runs_) {
         if (run.Pending.isEmpty())
             continue;
-        // One replace costs one recomputation; appending point by point
-        // would cost one per point.
-        QList<QPointF> all = run.Upper->points();
-        all.append(run.Pending);
+        // The component redraws the whole series for every point it is
+        // given: a few live points go one by one, a batch in one replace.
+        if (run.Pending.size() <= kAppendOneByOne) {
+            for (const QPointF& p : run.Pending)
+                run.Upper->append(p);
+        } else {
+            QList<QPointF> all = run.Upper->points();
+            all.append(run.Pending);
+            run.Upper->replace(all);
+        }
         run.Pending.clear();
-        run.Upper->replace(all);
     }
     flushed_ = points_.size();
 }

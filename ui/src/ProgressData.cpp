@@ -94,7 +94,8 @@ void TfrmProgressData::CopyStarted(qulonglong total)
 void TfrmProgressData::CopyChunk(qulonglong copied)
 {
     // A copy of an empty file reports nothing to scale by.
-    const int v = copyTotal_ == 0 ? 100 : int(std::nearbyint(double(copied) / double(copyTotal_) * 100));
+    const int v =
+        copyTotal_ == 0 ? 100 : int(std::nearbyint(double(copied) / double(copyTotal_) * 100));
     if (v != Position()) {
         ProgressBar1->setValue(std::clamp(v, 0, 100));
         ++moves_;

@@ -1,10 +1,10 @@
 #pragma once
 // The one message dialog of the program: Russian captions and buttons, the
 // same result codes everywhere.
+#include <QString>
 #include <memory>
 
 class QMessageBox;
-class QString;
 class QWidget;
 
 namespace ui {
@@ -48,7 +48,7 @@ std::unique_ptr<QMessageBox> CreateMessageBox(const QString& text, int kind, int
 int MessageResult(int standardButton);
 
 // Shows the dialog modally and returns the result code.
-int MessageBox(const QString& text, int kind, int buttons, const QString& caption);
-int ErrorBox(const QString& text, const QString& caption);
+int MessageBox(const QString& text, int kind, int buttons, const QString& caption = {});
+int ErrorBox(const QString& text, const QString& caption = {});
 
 }  // namespace ui
