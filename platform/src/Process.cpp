@@ -81,6 +81,8 @@ int StatusCode(int status) {
     return -1;
 }
 
+constexpr unsigned kCloseRangeCloexec = 1u << 2;  // CLOSE_RANGE_CLOEXEC
+
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void RunChild(const char* path, char* const* argv, char* const* envp, int outWrite,
                            int errorWrite, pid_t parent) {
@@ -89,6 +91,9 @@ int StatusCode(int status) {
     int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
     dup2(outWrite, STDOUT_FILENO);
+    // Descriptors the parent opened without close-on-exec (ports, sockets)
+    // are none of the child's business.
+    syscall(SYS_close_range, 3u, ~0u, kCloseRangeCloexec);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -4,6 +4,9 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "platform/Process.h"
 
 using platform::TChildProcess;
@@ -60,4 +63,16 @@ TEST(ChildProcess, DestructionKillsTheChild) {
         pid = child.Pid();
     }
     EXPECT_NE(::kill(pid, 0), 0);  // reaped: the pid is gone
+}
+
+TEST(ChildProcess, InheritsNoDescriptorsBeyondTheStandardOnes) {
+    // A descriptor the parent left inheritable (as a port may be) stays out of the child.
+    int original = open("/dev/null", O_RDONLY);
+    int fd = dup2(original, 100);
+    close(original);
+    ASSERT_EQ(fd, 100);
+    TChildProcess child;
+    ASSERT_TRUE(child.Start("/bin/sh", {"-c", "if [ -e /proc/self/fd/100 ]; then echo open; else echo closed; fi"}));
+    EXPECT_EQ(child.ReadLine(5000), "closed");
+    close(fd);
 }
