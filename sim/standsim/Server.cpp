@@ -104,8 +104,8 @@ void TServer::ServePort(TPtyPort& port, uint64_t nowMs) {
         if (event == sim::TFrameReceiver::TEvent::None) continue;
         stand_.CountFrameEvent(port.Number(), event);
         if (event != sim::TFrameReceiver::TEvent::Frame) continue;
-        // A device answers the request in front of it; whatever it still had
-        // to say about an earlier one is dropped.
+        // A device answers the request in front of it; what it still had to
+        // say about an earlier one (held back, or more than the line took) is dropped.
         port.DropOutput();
         sim::TReply reply = stand_.Handle(port.Number(), port.receiver.Request(), nowMs);
         if (reply.disconnect) {
@@ -113,9 +113,11 @@ void TServer::ServePort(TPtyPort& port, uint64_t nowMs) {
             port.reopenAtMs = nowMs + (reply.reopenAfterMs == 0 ? 1 : reply.reopenAfterMs);
             return;
         }
-        if (!reply.bytes.empty()) port.Send(std::move(reply.bytes), nowMs + reply.delayMs);
+        if (reply.bytes.empty()) continue;
+        port.Send(std::move(reply.bytes), nowMs + reply.delayMs);
+        // A prompt reply goes to the line before the next request is read.
+        port.Flush(nowMs);
     }
-    port.Flush(nowMs);
 }
 
 std::string TServer::HandleControl(const std::string& line) {
