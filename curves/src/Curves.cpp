@@ -66,6 +66,11 @@ void TCurveList::Sort() {
     });
 }
 
+void TCurveList::Add(TCurve curve) {
+    items_.push_back(std::move(curve));
+    Sort();
+}
+
 double TCurveList::Evaluate(double x) const {
     if (items_.empty()) return x;
     const TCurve* chosen = &items_.front();

@@ -113,6 +113,9 @@ TEST(Correlator, AppliesCurvesOnlyWhenEnabled) {
     EXPECT_DOUBLE_EQ(correlator.Apply(3.0), 3.0);  // no curves yet
     correlator.Curves.Add({0.0, {1.0, 2.0}});
     EXPECT_DOUBLE_EQ(correlator.Apply(3.0), 7.0);
+    correlator.Curves.Add({-5.0, {0.0, 1.0}});  // added later, still found by its bound
+    EXPECT_DOUBLE_EQ(correlator.Apply(-1.0), -1.0);
+    EXPECT_DOUBLE_EQ(correlator.Apply(3.0), 7.0);
     correlator.Enabled = false;
     EXPECT_DOUBLE_EQ(correlator.Apply(3.0), 3.0);
 }

@@ -49,7 +49,8 @@ public:
     void WriteCurves(platform::TIniFile& ini, std::string_view section,
                      std::string_view prefix) const;
 
-    void Add(TCurve curve) { items_.push_back(std::move(curve)); }
+    // Keeps the list in Bound order.
+    void Add(TCurve curve);
     void Clear() { items_.clear(); }
     int Count() const { return int(items_.size()); }
     const TCurve& Get(int index) const { return items_.at(index); }
