@@ -75,8 +75,10 @@ void FullRepaint()
     graph.show();
     const auto loadStart = Clock::now();
     Fill(graph, test);
+    const auto flushStart = Clock::now();
     graph.Flush();
-    const double load = Ms(Clock::now() - loadStart);
+    const double fill = Ms(flushStart - loadStart);
+    const double flush = Ms(Clock::now() - flushStart);
 
     QImage frame(graph.size(), QImage::Format_ARGB32_Premultiplied);
     Repaint(graph, frame);  // first paint builds the caches
@@ -89,7 +91,8 @@ void FullRepaint()
     const double repaint = Median(repaints);
     std::printf("3-hour chart: %zu points a series, %zu labels and marks\n",
                 graph.PressurePoints().size(), graph.Labels().size());
-    std::printf("  load (all points, one flush)     %8.1f ms\n", load);
+    std::printf("  load: adding every point         %8.1f ms\n", fill);
+    std::printf("  load: handing the window over    %8.1f ms\n", flush);
     std::printf("  full repaint 1920x1080 (median)  %8.1f ms  (%.2f of a 100 ms budget)\n",
                 repaint, repaint / 100);
 

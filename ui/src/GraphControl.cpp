@@ -546,6 +546,8 @@ void TGraphControl::ApplyWindow()
     UpdateButtons();
     if (overlay_ != nullptr)
         overlay_->update();
+    if (window_.AxisMin < loadedFrom_ || window_.AxisMax > loadedTo_)
+        ScheduleFlush();
 }
 
 void TGraphControl::UpdateButtons()
@@ -583,9 +585,35 @@ void TGraphControl::ScheduleFlush()
     QTimer::singleShot(0, this, [this] { Flush(); });
 }
 
+void TGraphControl::FollowWindow()
+{
+    double from = window_.AxisMin;
+    double to = window_.AxisMax;
+    if (printMode_) {
+        // A print shows the whole test.
+        from = -std::numeric_limits<double>::max();
+        to = std::numeric_limits<double>::max();
+    } else if (from >= loadedFrom_ && to <= loadedTo_) {
+        return;
+    } else {
+        // Room on both sides, so paging and panning rarely reload.
+        const double margin = std::max(2.0, (to - from) / 2);
+        from -= margin;
+        to += margin;
+    }
+    if (from == loadedFrom_ && to == loadedTo_)
+        return;
+    loadedFrom_ = from;
+    loadedTo_ = to;
+    for (TGraphSeries* s : {sPressure.get(), sEconomLine.get(), sFlow.get(), sPressureNM.get(),
+                            sHead.get(), sEnd.get()})
+        s->SetRange(from, to);
+}
+
 void TGraphControl::Flush()
 {
     flushQueued_ = false;
+    FollowWindow();
     const auto map = [this](double minutes) { return MapX(minutes); };
     const int areaRuns = sPressure->RunCount();
     if (!holding_)
@@ -628,6 +656,7 @@ const std::vector<QPointF>& TGraphControl::HeadPoints() const { return sHead->Po
 const std::vector<QPointF>& TGraphControl::EndPoints() const { return sEnd->Points(); }
 const std::vector<QColor>& TGraphControl::PressureColors() const { return sPressure->Colors(); }
 int TGraphControl::PressureRuns() const { return sPressure->RunCount(); }
+int TGraphControl::PressureChartPoints() const { return sPressure->ChartPointCount(); }
 
 void TGraphControl::resizeEvent(QResizeEvent* event)
 {

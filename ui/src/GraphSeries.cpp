@@ -39,6 +39,7 @@ void TGraphSeries::Rebuild()
     }
     runs_.clear();
     flushed_ = 0;
+    lastEmitted_ = -1;
 }
 
 QAbstractSeries* TGraphSeries::Top(const TRun& run) const
@@ -80,20 +81,39 @@ void TGraphSeries::Style(TRun& run) const
     run.Upper->setPen(pen);
 }
 
+bool TGraphSeries::InRange(size_t i) const
+{
+    const double x = points_[i].x();
+    return x >= from_ && x <= to_;
+}
+
+void TGraphSeries::Emit(size_t i, const std::function<double(double)>& mapX)
+{
+    const bool adjacent = i > 0 && lastEmitted_ == long(i) - 1;
+    if (runs_.empty() || runs_.back().Color != colors_[i]) {
+        StartRun(colors_[i]);
+        // A run starts where the previous one ended, so the curve has no
+        // gap at a change of colour.
+        if (adjacent)
+            runs_.back().Pending.append(QPointF(mapX(points_[i - 1].x()), points_[i - 1].y()));
+    }
+    runs_.back().Pending.append(QPointF(mapX(points_[i].x()), points_[i].y()));
+    lastEmitted_ = long(i);
+}
+
 void TGraphSeries::Flush(const std::function<double(double)>& mapX)
 {
     if (!Dirty())
         return;
     for (size_t i = flushed_; i < points_.size(); ++i) {
-        const QPointF p(mapX(points_[i].x()), points_[i].y());
-        if (runs_.empty() || runs_.back().Color != colors_[i]) {
-            StartRun(colors_[i]);
-            // A run starts where the previous one ended, so the curve has
-            // no gap at a change of colour.
-            if (i > 0)
-                runs_.back().Pending.append(QPointF(mapX(points_[i - 1].x()), points_[i - 1].y()));
-        }
-        runs_.back().Pending.append(p);
+        const bool inside = InRange(i);
+        const bool previousEmitted = i > 0 && lastEmitted_ == long(i) - 1;
+        // The neighbour before the range, so the curve enters from the edge.
+        if (inside && i > 0 && !previousEmitted)
+            Emit(i - 1, mapX);
+        // ... and the one after it, so it leaves through the other edge.
+        if (inside || (previousEmitted && InRange(i - 1)))
+            Emit(i, mapX);
     }
     for (TRun& run : runs_) {
         if (run.Pending.isEmpty())
@@ -111,6 +131,21 @@ void TGraphSeries::Flush(const std::function<double(double)>& mapX)
         run.Pending.clear();
     }
     flushed_ = points_.size();
+}
+
+void TGraphSeries::SetRange(double from, double to)
+{
+    from_ = from;
+    to_ = to;
+    Rebuild();
+}
+
+int TGraphSeries::ChartPointCount() const
+{
+    int count = 0;
+    for (const TRun& run : runs_)
+        count += int(run.Upper->count());
+    return count;
 }
 
 void TGraphSeries::Raise()

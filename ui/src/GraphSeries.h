@@ -1,9 +1,11 @@
 #pragma once
 // One curve of the pressure chart. Points are kept here and handed to the
 // chart component in batches (Flush), because the component recomputes a
-// whole series on every single point it is given. Points of different
-// colours go into consecutive runs, one component series per run, so the
-// brake-pipe area shows every mode in its own colour.
+// whole series on every single point it is given; and only the points of a
+// range of minutes around the visible window go to it, so a three-hour test
+// costs what its visible half hour costs. Points of different colours go
+// into consecutive runs, one component series per run, so the brake-pipe
+// area shows every mode in its own colour.
 #include <QBrush>
 #include <QColor>
 #include <QList>
@@ -39,6 +41,11 @@ public:
     // Drops the component series so the next Flush builds them anew (the
     // X mapping or the axes changed).
     void Rebuild();
+    // The minutes whose points the component gets (and their neighbours
+    // just outside, so the curve runs to the edge). Rebuilds.
+    void SetRange(double from, double to);
+    // Points the component holds now.
+    int ChartPointCount() const;
     bool Dirty() const { return flushed_ != points_.size(); }
 
     // Adds the component series to the chart again so they are drawn above
@@ -62,6 +69,8 @@ private:
         QAreaSeries* Area = nullptr;  // area runs only
         QList<QPointF> Pending;
     };
+    bool InRange(size_t i) const;
+    void Emit(size_t i, const std::function<double(double)>& mapX);
     void StartRun(const QColor& color);
     void Style(TRun& run) const;
     QAbstractSeries* Top(const TRun& run) const;
@@ -78,6 +87,9 @@ private:
     std::vector<QPointF> points_;
     std::vector<QColor> colors_;
     size_t flushed_ = 0;
+    long lastEmitted_ = -1;
+    double from_ = -1e300;
+    double to_ = 1e300;
     std::vector<TRun> runs_;
 };
 

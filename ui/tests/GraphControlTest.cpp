@@ -427,3 +427,31 @@ TEST(GraphControl, PrintFrameAxisAndRendering)
     EXPECT_TRUE(clock.Chart()->axes(Qt::Horizontal).first()->inherits("QDateTimeAxis"));
     EXPECT_FALSE(clock.ToImage().isNull());
 }
+
+TEST(GraphControl, OnlyTheWindowReachesTheChartComponent)
+{
+    TGraphControl g(nullptr, Atm());
+    g.resize(600 + 42, 300);
+    g.show();
+    for (int s = 0; s <= 120 * 60; ++s)
+        g.AddPoint(s < 60 ? 5 : 3, "", 7, 300, s < 60 ? 4 : 5, s / 60.0);
+    g.Flush();
+    EXPECT_EQ(g.PressurePoints().size(), 7201u);
+    EXPECT_LT(g.PressureChartPoints(), 2000);  // about 10 minutes and the margins
+    EXPECT_EQ(g.PressureRuns(), 1);            // only the charging run is near
+    // Paged to the start, the braking at minute 0 is drawn in blue.
+    g.findChild<QToolButton*>("sbLeftAll")->click();
+    g.Flush();
+    EXPECT_EQ(g.PressureRuns(), 2);
+    const QImage image = g.ToImage();
+    const QPointF inside = g.ToPixel(0.5, 2);
+    EXPECT_EQ(QColor(image.pixel(inside.toPoint())), QColor(0, 0, 255));
+    const QPointF later = g.ToPixel(5, 2);
+    EXPECT_EQ(QColor(image.pixel(later.toPoint())), QColor(0, 128, 0));
+    // Live points at the far end are still kept, and come back at the end.
+    g.AddPoint(3, "", 7, 300, 5, 121);
+    g.findChild<QToolButton*>("sbRightAll")->click();
+    g.Flush();
+    EXPECT_LT(g.PressureChartPoints(), 2000);
+    EXPECT_GT(g.PressureChartPoints(), 500);
+}

@@ -115,6 +115,8 @@ public:
     const std::vector<QPointF>& EndPoints() const;
     const std::vector<QColor>& PressureColors() const;
     int PressureRuns() const;
+    // Brake-pipe points the chart component holds: those around the window.
+    int PressureChartPoints() const;
     QString Caption() const { return caption_; }
     QString Footer() const;
     QString SubFooter() const;
@@ -144,6 +146,7 @@ private:
     void ApplyWindow();
     void ApplyPrintAxis();
     void ScheduleFlush();
+    void FollowWindow();
     void UseTimeAxis(bool dateTime);
     double MapX(double minutes) const;
     double Display(double atm) const;
@@ -181,6 +184,8 @@ private:
     bool preview_ = false;
     bool holding_ = false;
     bool flushQueued_ = false;
+    double loadedFrom_ = 0;  // minutes whose points the component holds
+    double loadedTo_ = -1;
     int previousIndex_ = -1;
     QDateTime start_;
     std::vector<int> codes_;
