@@ -1,12 +1,13 @@
 // One reading-device update (conversion through a two-range correction curve,
-// median of 5, ten-tap FIR, stability detector) and one set-point correction
-// step, in nanoseconds. The clock is simulated so the stability detector and
+// median of 5, ten-tap FIR, stability detector), one set-point correction
+// step and one whole channel update of the stand, in nanoseconds. The clock is simulated so the stability detector and
 // the correction interval behave as in a real run: a sample every 100 ms.
 #include <benchmark/benchmark.h>
 
 #include "curves/PidCorrection.h"
 #include "platform/Clock.h"
 #include "stand/ReadDevice.h"
+#include "stand/Vokt.h"
 
 namespace {
 
@@ -71,6 +72,32 @@ void BM_PidStepWaiting(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(pid.Step(4.9, 0));
 }
 BENCHMARK(BM_PidStepWaiting);
+
+// One channel measurement as the polling thread delivers it: three devices,
+// the set-point correction and one subscriber (called once per 900 ms, so
+// about once in nine updates at the real poll rate).
+void BM_UpdateChannel(benchmark::State& state) {
+    platform::ManualClock clock(100000);
+    platform::ScopedClock guard(clock);
+    stand::TVOKT vokt;
+    auto controller = std::make_unique<stand::TController>();
+    controller->Channels.push_back(std::make_unique<stand::TChannel>());
+    stand::TChannel& channel = *controller->Channels.back();
+    channel.OnNmValue = [c = controller.get()](double raw) { c->SetNmValue(raw); };
+    SetUpPressureDevice(channel.PressDevice, 5);
+    vokt.Controllers.push_back(std::move(controller));
+    int told = 0;
+    vokt.AddChannelSubscriber(&told, [&told](int, int) { return ++told > 0; });
+    channel.SetTarget({false, false, 5.0, 0.3, 0.3, false});
+    int raw = 2300;
+    for (auto _ : state) {
+        clock.Advance(100);
+        raw = raw >= 2400 ? 2300 : raw + 7;
+        vokt.UpdateChannel(0, 0, 1500, 2900, raw);
+    }
+    state.counters["subscriber_calls"] = told;
+}
+BENCHMARK(BM_UpdateChannel);
 
 }  // namespace
 
