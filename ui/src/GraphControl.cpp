@@ -30,8 +30,6 @@ namespace {
 constexpr int kButtonColumn = 42;
 // Chart margins in per cent of its size: left, top, right, bottom.
 constexpr double kMarginLeft = 1, kMarginTop = 5, kMarginRight = 2, kMarginBottom = 2;
-constexpr int kPrintWidth = 1000;
-constexpr int kPrintHeight = 221;  // 1000 / 4.51
 
 const QColor kNavy(0, 0, 128);
 const QColor kMaroon(128, 0, 0);
@@ -224,6 +222,7 @@ void TGraphControl::Clear()
                             sHead.get(), sEnd.get()})
         s->Clear();
     codes_.clear();
+    lastModeCode_ = -1;
     labels_.clear();
     drawn_.clear();
     window_.First = 0;
@@ -273,7 +272,8 @@ void TGraphControl::AddFeedPressure(double pressure, double time)
 void TGraphControl::AddPressure(int code, const QString& text, double pressure, double time)
 {
     int minute = 0;
-    if (!WholeMinute(time, &minute) || std::isnan(pressure) || (std::isinf(pressure) && pressure < 0))
+    const bool noPressure = std::isnan(pressure) || (std::isinf(pressure) && pressure < 0);
+    if (!WholeMinute(time, &minute) || noPressure)
         return;
     window_.Last = minute;
     const bool first = codes_.empty();
@@ -314,17 +314,9 @@ void TGraphControl::AddPressure(int code, const QString& text, double pressure, 
 
     // A mark keeps its code for the hint and its label, but the area goes
     // on in the colour of the mode it interrupted.
-    int colorCode = code;
-    if (!app::IsModeCode(code)) {
-        colorCode = -1;
-        for (auto it = codes_.rbegin(); it != codes_.rend(); ++it) {
-            if (app::IsModeCode(*it)) {
-                colorCode = *it;
-                break;
-            }
-        }
-    }
-    const QColor color = ModeQColor(colorCode);
+    if (app::IsModeCode(code))
+        lastModeCode_ = code;
+    const QColor color = ModeQColor(lastModeCode_);
     const QPointF point(time, shown);
     if (sEconomLine->Active())
         sEconomLine->Append(point, color);
@@ -410,60 +402,6 @@ void TGraphControl::SetCaption(const QString& text)
         SetFooter(QStringLiteral("Операция: Состав предъявлен"));
 }
 
-void TGraphControl::PrepareForPrint(bool economy, Qt::BrushStyle hatch, const QDateTime& start)
-{
-    printMode_ = true;
-    economy_ = economy;
-    autoScroll_ = false;
-    chart_->setBackgroundBrush(Qt::white);
-    chart_->setPlotAreaBackgroundBrush(Qt::white);
-    pnlButtons->hide();
-    if (start.isValid() && start.toMSecsSinceEpoch() > 0) {
-        start_ = start;
-        UseTimeAxis(true);
-    }
-    sHead->SetPenStyle(Qt::DashDotLine);
-    sEnd->SetPenStyle(Qt::DashDotLine);
-    if (economy) {
-        sPressure->SetBrushStyle(hatch);
-        sEconomLine->SetActive(true);
-    }
-    ResizeChart(QSize(kPrintWidth, kPrintHeight));
-    ApplyPrintAxis();
-}
-
-void TGraphControl::ApplyPrintAxis()
-{
-    const std::vector<QPointF>& points = sPressure->Points();
-    const bool empty = points.empty();
-    const double firstX = empty ? 0 : points.front().x();
-    const double span = empty ? 0 : points.back().x() - firstX;
-    int increment = 1;
-    int visible = 0;
-    if (start_.isValid()) {
-        if (!empty) {
-            increment = int(span) / 15 + 1;
-            visible = int(span) + 1;
-        }
-    } else {
-        const int rounded = RoundEven(empty ? window_.AxisMax : span);
-        increment = rounded / 15 + 1;
-        visible = empty ? 0 : int(std::trunc(span)) + 1;
-    }
-    increment = std::max(1, increment);
-    const int minor = increment > 5 ? 0 : increment > 1 ? increment - 1 : 3;
-    window_.First = int(std::trunc(firstX));
-    window_.Visible = visible;
-    // An empty print still needs an axis that has a length.
-    window_.SetAxis(firstX, firstX + std::max(1, visible));
-    axisX_->setTickInterval(increment);
-    axisX_->setTickAnchor(firstX);
-    axisX_->setMinorTickCount(minor);
-    if (axisTime_ != nullptr)
-        axisTime_->setTickCount(std::max(2, std::max(1, visible) / increment + 1));
-    ApplyWindow();
-}
-
 void TGraphControl::ResizeChart(const QSize& size)
 {
     resize(size);
@@ -480,28 +418,6 @@ void TGraphControl::UpdateMargins()
                                 RoundEven(s.height() * kMarginTop / 100),
                                 RoundEven(s.width() * kMarginRight / 100),
                                 RoundEven(s.height() * kMarginBottom / 100)));
-}
-
-void TGraphControl::UseTimeAxis(bool dateTime)
-{
-    QAbstractAxis* x = axisX_;
-    if (dateTime) {
-        if (axisTime_ == nullptr) {
-            axisTime_ = new QDateTimeAxis(chart_);
-            axisTime_->setFormat(QStringLiteral("hh:mm"));
-            axisTime_->setLabelsFont(axisX_->labelsFont());
-        }
-        chart_->removeAxis(axisX_);
-        chart_->addAxis(axisTime_, Qt::AlignBottom);
-        x = axisTime_;
-    } else if (axisTime_ != nullptr && chart_->axes(Qt::Horizontal).contains(axisTime_)) {
-        chart_->removeAxis(axisTime_);
-        chart_->addAxis(axisX_, Qt::AlignBottom);
-    }
-    for (TGraphSeries* s : {sPressure.get(), sEconomLine.get(), sFlow.get(), sPressureNM.get(),
-                            sHead.get(), sEnd.get()})
-        s->SetAxes(x, axisY_);
-    ScheduleFlush();
 }
 
 double TGraphControl::MapX(double minutes) const
@@ -629,24 +545,6 @@ void TGraphControl::Flush()
     if (printMode_)
         ApplyPrintAxis();
     overlay_->update();
-}
-
-void TGraphControl::Render(QPainter* painter, const QRectF& target)
-{
-    Flush();
-    chart_->layout()->activate();
-    chartGraph->scene()->render(painter, target, QRectF(QPointF(0, 0), chart_->size()),
-                                Qt::IgnoreAspectRatio);
-}
-
-QImage TGraphControl::ToImage()
-{
-    Flush();
-    QImage image(chart_->size().toSize(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    Render(&painter, QRectF(image.rect()));
-    return image;
 }
 
 const std::vector<QPointF>& TGraphControl::PressurePoints() const { return sPressure->Points(); }

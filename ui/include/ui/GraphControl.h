@@ -189,6 +189,7 @@ private:
     int previousIndex_ = -1;
     QDateTime start_;
     std::vector<int> codes_;
+    int lastModeCode_ = -1;  // colours the points of findings
     std::vector<TGraphLabel> labels_;
     std::vector<TDrawnLabel> drawn_;
     QString caption_;
