@@ -154,12 +154,14 @@ TEST_F(StandSimProcessTest, RepliesOnTheConfiguredPorts) {
     EXPECT_EQ(stats["cmd20"], "1");
     EXPECT_EQ(stats["cmd25"], "0");
 
+    // The status, byte for byte: bound-flowmeter mask, 0, status; FCS low first.
+    com1.Send(11, 0xA9);
+    EXPECT_EQ(com1.ReadFrame(), (Bytes{0x7E, 0x0B, 0xA9, 0x03, 0x00, 0x03, 0x3A, 0x0E, 0x7E}));
+
     // The module controller on com2: its own address answers the status.
     TPortClient com2(standsim.PortPath(2));
     com2.Send(1, 0xA9);
-    content = Content(com2.ReadFrame());
-    ASSERT_EQ(content.size(), 7u);
-    EXPECT_EQ(content[4], 0x03);  // two modules present
+    EXPECT_EQ(com2.ReadFrame(), (Bytes{0x7E, 0x01, 0xA9, 0x03, 0x00, 0x03, 0x92, 0x42, 0x7E}));
 
     // Unknown commands and addresses: silence, and the line stays usable.
     com2.Send(3, 0x55);
