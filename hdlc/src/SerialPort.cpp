@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -77,7 +78,9 @@ bool TSerialPort::Open(const std::string& path, int baud) {
     ::cfmakeraw(&tio);
     tio.c_cflag &= ~(CSIZE | PARENB | CSTOPB);
     tio.c_cflag |= CS8 | CREAD | CLOCAL;
-    tio.c_cc[VMIN] = 0;
+    // With O_NONBLOCK and VMIN 1 an empty queue reads as EAGAIN and a
+    // hung-up line as end of file, so the two cannot be confused.
+    tio.c_cc[VMIN] = 1;
     tio.c_cc[VTIME] = 0;
     ::cfsetispeed(&tio, speed);
     ::cfsetospeed(&tio, speed);
@@ -109,10 +112,12 @@ bool TSerialPort::Close() {
     ::ioctl(fd_, TIOCNXCL);
     const bool ok = ::close(fd_) == 0;
     fd_ = -1;
+    inputBegin_ = inputEnd_ = 0;
     return ok;
 }
 
 void TSerialPort::Purge() {
+    inputBegin_ = inputEnd_ = 0;
     if (fd_ >= 0)
         ::tcflush(fd_, TCIOFLUSH);
 }
@@ -149,35 +154,52 @@ int TSerialPort::Write(const uint8_t* data, size_t count) {
     return static_cast<int>(done);
 }
 
+TSerialPort::TRead TSerialPort::Fill() {
+    for (;;) {
+        const ssize_t n = ::read(fd_, input_, sizeof input_);
+        if (n > 0) {
+            inputBegin_ = 0;
+            inputEnd_ = static_cast<size_t>(n);
+            return TRead::Byte;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            return TRead::Timeout;  // nothing there yet
+        return TRead::Error;        // a read error, or end of file on a hung-up line
+    }
+}
+
 TSerialPort::TRead TSerialPort::ReadByte(uint8_t& byte, int timeoutMs) {
     if (fd_ < 0)
         return TRead::Error;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     bool waited = false;
-    for (;;) {
-        const ssize_t n = ::read(fd_, &byte, 1);
-        if (n == 1)
-            return TRead::Byte;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN)
-            return TRead::Error;
-        // Nothing there (or end of file on a hung-up line after a wait).
-        if (n == 0 && waited)
-            return TRead::Error;
-        if (RemainingMs(deadline) == 0 && waited)
+    while (inputBegin_ == inputEnd_) {
+        const TRead r = Fill();
+        if (r != TRead::Timeout) {
+            if (r == TRead::Error)
+                return r;
+            break;
+        }
+        if (waited && RemainingMs(deadline) == 0)
             return TRead::Timeout;
         if (!WaitFor(POLLIN, RemainingMs(deadline)))
             return TRead::Timeout;
         waited = true;
     }
+    byte = input_[inputBegin_++];
+    return TRead::Byte;
 }
 
 int TSerialPort::Read(uint8_t* buffer, size_t count, int timeoutMs) {
     if (fd_ < 0)
         return -1;
+    // What an exchange left in the input buffer comes first.
+    size_t done = std::min(count, inputEnd_ - inputBegin_);
+    std::memcpy(buffer, input_ + inputBegin_, done);
+    inputBegin_ += done;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    size_t done = 0;
     while (done < count) {
         const ssize_t n = ::read(fd_, buffer + done, count - done);
         if (n > 0) {
@@ -186,7 +208,7 @@ int TSerialPort::Read(uint8_t* buffer, size_t count, int timeoutMs) {
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno != EAGAIN)
+        if (n == 0 || errno != EAGAIN)
             return done > 0 ? static_cast<int>(done) : -1;
         if (RemainingMs(deadline) == 0 || !WaitFor(POLLIN, RemainingMs(deadline)))
             break;

@@ -4,6 +4,7 @@
 // /dev/ttyS<N-1>.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace hdlc {
@@ -40,8 +41,16 @@ public:
 
 private:
     bool WaitFor(short events, int timeoutMs);
+    // Takes what the driver holds into the input buffer: Byte when bytes
+    // came, Timeout when none is there yet, Error on a hung-up line.
+    TRead Fill();
 
     int fd_ = -1;
+    // Bytes taken from the driver but not yet handed out: one read call per
+    // burst instead of one per byte. Purge empties it with the driver's queue.
+    uint8_t input_[256];
+    size_t inputBegin_ = 0;
+    size_t inputEnd_ = 0;
 };
 
 }  // namespace hdlc

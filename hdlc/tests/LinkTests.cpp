@@ -245,6 +245,16 @@ TEST_F(LinkTest, ReplyStateKeptUntilTheNextExchange) {
     EXPECT_EQ(link_->RxLength(), 0);
 }
 
+TEST_F(LinkTest, BytesAfterTheReplyStayForARawRead) {
+    ASSERT_TRUE(link_->OpenPort(kPort, 115200));
+    link_->SetTiming(100, 1, 0, 0);
+    Script({Concat(Reply0(kAdr, kCmd, {9}), {0xAA, 0xBB})});
+    ASSERT_EQ(link_->Exchange(kPort, kAdr, kCmd, nullptr, 0), HDLC_DATA);
+    uint8_t buffer[2] = {};
+    ASSERT_EQ(link_->InPort(kPort, buffer, 2), 2);
+    EXPECT_EQ(TBytes(buffer, buffer + 2), (TBytes{0xAA, 0xBB}));
+}
+
 TEST_F(LinkTest, OpenSetsRawEightNOneAndReopenOnlyChangesSpeed) {
     ASSERT_TRUE(link_->OpenPort(kPort, 19200));
     termios tio;

@@ -6,10 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using hdlctest::Frame;
 using hdlctest::TBytes;
@@ -222,6 +227,92 @@ TEST_F(ScanTest, CommandLineRefusesUnknownChoices) {
         EXPECT_EQ(WEXITSTATUS(status), 2);
     }
     EXPECT_FALSE(std::filesystem::exists(Result("lenvix.ini")));
+}
+
+// The simulator started as its own process: a station of two ports, one
+// five-channel controller (base 10, channels 1 and 3) and one module
+// controller (module 2, answering at 1 + 2).
+class TStandSimProcess {
+public:
+    TStandSimProcess(const std::string& station, const std::string& ports) {
+        std::ofstream(station + "/config.ini", std::ios::binary)
+            << "[Controler0]\r\nComPort=1\r\nAdress=10\r\n5Channel=1\r\n"
+               "[Controler0_Channel0]\r\nAdr=1\r\n[Controler0_Channel1]\r\nAdr=3\r\n"
+               "[Controler1]\r\nComPort=2\r\n[Controler1_Channel0]\r\nAdr=2\r\n";
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execl(STANDSIM_PATH, STANDSIM_PATH, "--station", station.c_str(), "--ports", ports.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        stdout_ = out[0];
+    }
+    ~TStandSimProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (stdout_ >= 0)
+            ::close(stdout_);
+    }
+    // The ready line, or empty when none came within the deadline.
+    std::string ReadyLine(std::chrono::milliseconds deadline) {
+        std::string line;
+        const auto until = std::chrono::steady_clock::now() + deadline;
+        while (stdout_ >= 0 && std::chrono::steady_clock::now() < until) {
+            pollfd p{stdout_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            char c;
+            if (::read(stdout_, &c, 1) != 1)
+                break;
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return {};
+    }
+
+private:
+    pid_t pid_ = -1;
+    int stdout_ = -1;
+};
+
+TEST_F(ScanTest, FindsTheSimulatedStandsControllers) {
+    if (!std::filesystem::exists(STANDSIM_PATH))
+        GTEST_SKIP() << "standsim is not built";
+    hdlctest::TTempDir station;
+    TStandSimProcess sim(station.Path(), dir_.Path());
+    ASSERT_EQ(sim.ReadyLine(10s), "standsim ready: com1 com2");
+    gOpenable = {1, 2};
+
+    Recorder recorder;
+    lenvix::TScanJob job(kApi, recorder);
+    lenvix::TScanOptions options;
+    options.AddressItem = 1;  // 0 .. 16
+    options.Command = 0x25;   // the simulator answers only the commands a controller takes
+    options.Slow = true;
+    ASSERT_TRUE(job.Run(options, dir_.Path()));
+
+    // A pseudo-terminal carries every speed, so each device is found at each.
+    std::vector<std::tuple<int, int, int>> expected;
+    for (int speed : {921600, 460800, 230400, 115200, 57600}) {
+        expected.emplace_back(1, 11, speed);
+        expected.emplace_back(1, 13, speed);
+    }
+    for (int speed : {921600, 460800, 230400, 115200, 57600})
+        expected.emplace_back(2, 3, speed);
+    std::vector<std::tuple<int, int, int>> found;
+    for (const auto& d : job.Found())
+        found.emplace_back(d.Port, d.Address, d.Speed);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(job.Progress(), 2 * 5 * 17);
 }
 
 }  // namespace
