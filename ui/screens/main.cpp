@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -99,6 +100,25 @@ void Charts(const screens::TSampleTest& test)
     }
 }
 
+// The strip as the print module lays it on an A4 page: rotated by 90°.
+void PrintedPage(const screens::TSampleTest& test)
+{
+    ui::TGraphControl print(nullptr, ui::TGraphSettings{});
+    print.PrepareForPrint(false, Qt::SolidPattern, QDateTime(QDate(2026, 12, 16), QTime(8, 30)));
+    Fill(print, test);
+    const QString path = QDir(g_folder).filePath("chart_page.pdf");
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    QPainter painter(&writer);
+    const QRectF page = painter.viewport();
+    const double strip = page.width() * 0.3;
+    painter.translate(strip, 0);
+    painter.rotate(90);
+    print.Render(&painter, QRectF(0, 0, page.height(), strip));
+    painter.end();
+    std::printf("%s\n", qPrintable(path));
+}
+
 void Previews(const screens::TSampleTest& test)
 {
     QWidget box;
@@ -188,6 +208,7 @@ int main(int argc, char** argv)
 
     const screens::TSampleTest test = screens::MakeSampleTest(39.99, 60);
     Charts(test);
+    PrintedPage(test);
     Previews(test);
     MessageBoxes();
     Dialogs();

@@ -21,6 +21,7 @@ constexpr int kDragThreshold = 5;
 constexpr int kPrintMarkWidth = 41;
 constexpr int kPrintMarkHeight = 25;
 constexpr double kHintReach = 5;  // pixels
+constexpr int kLabelFontPixels = 11;
 }  // namespace
 
 TGraphOverlay::TGraphOverlay(TGraphControl* owner) : owner_(owner) { setZValue(1000); }
@@ -118,9 +119,11 @@ void TGraphControl::PaintTextLabel(QPainter* painter, const TGraphLabel& label, 
     const QString text = LabelDrawText(label.Text, &red);
     if (text.isEmpty())
         return;
+    // Sized in the chart's own pixels (8 points on a 96 dpi screen), so a
+    // printer's resolution does not blow the labels up.
     QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    const QFontMetricsF metrics(font, painter->device());
+    font.setPixelSize(kLabelFontPixels);
+    const QFontMetricsF metrics(font);
     const double w = metrics.horizontalAdvance(text);
     const double h = metrics.height();
     const QPointF at = ToPixel(PressurePoints()[size_t(label.PointIndex)].x(),

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QFileInfo>
 #include <QImage>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -418,6 +420,25 @@ TEST(GraphControl, PrintFrameAxisAndRendering)
         coloured += c.saturation() > 100 ? 1 : 0;
     }
     EXPECT_GT(coloured, 20);  // the hatched area is there
+    ASSERT_FALSE(g.DrawnLabels().empty());  // the economy labels
+    const QRectF onScreen = g.DrawnLabels()[0].Box;
+
+    // The print module draws the strip rotated onto a PDF page.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("strip.pdf");
+    {
+        QPdfWriter writer(pdf);
+        QPainter onPaper(&writer);
+        const QRectF page = onPaper.viewport();
+        onPaper.translate(page.width(), 0);
+        onPaper.rotate(90);
+        g.Render(&onPaper, QRectF(0, 0, page.height(), page.height() / 4.51));
+    }
+    EXPECT_GT(QFileInfo(pdf).size(), 2000);
+    // Labels keep their size in chart pixels whatever the device's resolution.
+    ASSERT_FALSE(g.DrawnLabels().empty());
+    EXPECT_NEAR(g.DrawnLabels()[0].Box.width(), onScreen.width(), 1);
+    EXPECT_NEAR(g.DrawnLabels()[0].Box.height(), onScreen.height(), 1);
 
     TGraphControl clock(nullptr, Atm());
     clock.PrepareForPrint(false, Qt::SolidPattern, QDateTime(QDate(2026, 12, 16), QTime(8, 30)));

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -122,4 +123,14 @@ TEST(About, ProductLineSiteTextsAndVersion)
     EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d+\\.\\d+\\.\\d+$").match(plain.Version()).hasMatch());
     EXPECT_EQ(plain.findChild<QLabel*>("lblVCD")->text(), "ВЧД-1");
     EXPECT_EQ(plain.findChild<QLabel*>("lblDepo")->text(), "Депо Москва");
+}
+
+TEST(ViewHelpers, LabelFontsHaveCyrillicGlyphs)
+{
+    // Without a font Qt draws boxes, which no colour count would notice.
+    for (const char* family : {"Arial", "Courier New", "DejaVu Sans"}) {
+        const QFontMetrics metrics{QFont(QString::fromLatin1(family))};
+        for (char32_t c : {U'Ж', U'ы', U'Ё', U'№'})
+            EXPECT_TRUE(metrics.inFontUcs4(c)) << family << " " << uint32_t(c);
+    }
 }
