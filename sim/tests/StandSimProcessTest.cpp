@@ -181,6 +181,7 @@ TEST_F(StandSimProcessTest, FaultsAsTheLineShowsThem) {
     com1.Send(11, 0xA9);
     const Bytes good = com1.ReadFrame();
     ASSERT_TRUE(TPortClient::FrameComplete(good));
+    const Bytes unclosed(good.begin(), good.end() - 1);
 
     struct Case {
         const char* fault;
@@ -189,8 +190,8 @@ TEST_F(StandSimProcessTest, FaultsAsTheLineShowsThem) {
     };
     const Case cases[] = {
         {"silence", 300, [](const Bytes& in, int) { EXPECT_TRUE(in.empty()); }},
-        {"noclose", 300,
-         [&](const Bytes& in, int) { EXPECT_EQ(in, Bytes(good.begin(), good.end() - 1)); }},
+        {"noclose", 2000,
+         [&](const Bytes& in, int) { EXPECT_EQ(in, unclosed); }},
         {"delay 250", 2000,
          [&](const Bytes& in, int elapsed) {
              EXPECT_EQ(in, good);
@@ -210,7 +211,9 @@ TEST_F(StandSimProcessTest, FaultsAsTheLineShowsThem) {
         ASSERT_EQ(standsim.Control(std::string("fault 11 ") + c.fault + " *1"), "ok");
         auto start = Clock::now();
         com1.Send(11, 0xA9);
-        Bytes in = com1.ReadUntil(TPortClient::FrameComplete, c.waitMs);
+        // Done at a whole frame, or at the good reply without its closing flag.
+        Bytes in = com1.ReadUntil([&](const Bytes& got) { return TPortClient::FrameComplete(got) || got == unclosed; },
+                                  c.waitMs);
         int elapsed = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
         c.check(in, elapsed);

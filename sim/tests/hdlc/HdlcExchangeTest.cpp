@@ -18,7 +18,8 @@ protected:
                                          "[Controler0_Channel0]\nAdr=1\n");
         standsim = std::make_unique<sim::testing::TStandSim>(station.Path());
         setenv("OVIT_COM_DIR", standsim->PortsDir().c_str(), 1);
-        hdlcSetup(100, 2, 10, 0);
+        // Time-outs with room for a loaded machine; the delay fault is well past them.
+        hdlcSetup(250, 2, 10, 0);
         ASSERT_EQ(hdlcInitComPort(1, 115200), 1);
     }
     void TearDown() override {
@@ -61,7 +62,7 @@ TEST_F(HdlcAgainstStandSim, FaultsGiveTheirResultCodes) {
     const Case cases[] = {
         {"silence", HDLC_TIMEOUT},   {"badfcs", HDLC_ERRORCRC},      {"wrongaddr", HDLC_ERR},
         {"wrongcmd", HDLC_ERR},      {"noise 7", HDLC_DATA},         {"doubleflag", HDLC_DATA},
-        {"noclose", HDLC_TIMEOUT},   {"delay 400", HDLC_TIMEOUT},    {"flood", HDLC_MOREDATARX},
+        {"noclose", HDLC_TIMEOUT},   {"delay 800", HDLC_TIMEOUT},    {"flood", HDLC_MOREDATARX},
         {"silence *1", HDLC_DATA},  // the retry gets through
     };
     for (const auto& c : cases) {
