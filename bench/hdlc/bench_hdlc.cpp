@@ -35,10 +35,11 @@ double ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// The reply of a controller to 0x25: flow, brake-pipe and feed-line counts,
-// 16-bit big-endian, in a mode 0 frame (the request's lead-in byte dropped).
+// The reply of a controller to 0x25: flow, brake-pipe and feed-line counts
+// (16-bit big-endian), a zero and the status byte, in a mode 0 frame (the
+// request's lead-in byte dropped).
 std::vector<uint8_t> MeasurementReply() {
-    const uint8_t data[] = {0x01, 0x2C, 0x0F, 0xA0, 0x12, 0x34};
+    const uint8_t data[] = {0x01, 0x2C, 0x0F, 0xA0, 0x12, 0x34, 0x00, 0x1F};
     std::vector<uint8_t> frame;
     hdlc::BuildFrame(kAddress, kCommand, data, sizeof data, frame);
     frame.erase(frame.begin());
@@ -102,7 +103,7 @@ int main() {
     while (failures >= 0 && std::chrono::steady_clock::now() - start < kDuration) {
         uint8_t* reply = nullptr;
         int32_t length = 0;
-        if (_hdlcSendDataDll(kPort, kAddress, kCommand, nullptr, 0, &reply, &length) != HDLC_DATA || length != 6)
+        if (_hdlcSendDataDll(kPort, kAddress, kCommand, nullptr, 0, &reply, &length) != HDLC_DATA || length != 8)
             ++failures;
         ++exchanges;
     }

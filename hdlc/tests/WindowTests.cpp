@@ -97,7 +97,8 @@ TEST_F(WindowTest, ShowsTheFoundDevicesAndReturnsTheChosenOne) {
             found.push_back(b->text());
         memo = window->findChild<QPlainTextEdit*>("Memo1")->toPlainText();
         startVisibleAfter = window->findChild<QPushButton*>("START")->isVisible();
-        window->grab().save("lenvix.png");
+        // For people to look at, beside the test binary's other output.
+        window->grab().save(QString::fromLocal8Bit(folder_) + "/lenvix.png");
         // The first device is chosen after a scan; the user picks the second.
         EXPECT_TRUE(window->findChildren<QRadioButton*>().value(0)->isChecked());
         window->findChildren<QRadioButton*>().value(1)->click();
