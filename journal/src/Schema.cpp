@@ -98,6 +98,28 @@ std::string CreateDateIndexSql() {
     return "CREATE INDEX [idx_DatePresentTrain] ON [VU45] ([DatePresentTrain])";
 }
 
+std::string CreatePressTableIndexSql() {
+    return "CREATE INDEX IF NOT EXISTS [idx_VU45PressTable_VU45ID] ON [VU45PressTable] ([VU45ID])";
+}
+
+std::string CreateCommentsIndexSql() {
+    return "CREATE INDEX IF NOT EXISTS [idx_Comments_VU45_ID] ON [Comments] ([VU45_ID])";
+}
+
+namespace {
+
+bool IndexExists(TSQLiteDatabase& db, const char* name) {
+    try {
+        return db.QueryWith("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {std::string(name)})
+                   ->RowCount() > 0;
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return false;
+    }
+}
+
+}  // namespace
+
 bool ColumnExists(TSQLiteDatabase& db, const std::string& table, const std::string& column) {
     try {
         auto rows = db.Query("PRAGMA table_info('" + table + "')");
@@ -230,6 +252,20 @@ void TUpdaterDB::AddMiddleVagon6() {
         db_->Execute("ALTER TABLE [VU45] ADD COLUMN [MiddleVagon6] TEXT");
 }
 
+// Loading one certificate, moving records and the cascades of a deletion
+// find a certificate's table rows and comments by its id; without these
+// indexes each of them reads the whole table, which on a journal of years
+// takes seconds per record.
+void TUpdaterDB::CreateChildIndexes() {
+    db_->Execute(CreatePressTableIndexSql());
+    db_->Execute(CreateCommentsIndexSql());
+}
+
+bool TUpdaterDB::Complete() {
+    return ColumnExists(*db_, "VU45", "MiddleVagon6") && IndexExists(*db_, "idx_VU45PressTable_VU45ID") &&
+           IndexExists(*db_, "idx_Comments_VU45_ID");
+}
+
 void TUpdaterDB::WriteVersion() {
     db_->ExecuteWith("UPDATE [Settings] SET [Value] = ? WHERE [Field] = 'Version'",
                      {std::to_string(target_)});
@@ -250,6 +286,7 @@ void TUpdaterDB::RunSteps(int v) {
     run(v <= 5, "[AlterTable_AddDeleted] - ", &TUpdaterDB::AddDeleted);
     run(v <= 6, "[CreateIndex_VU45] - ", &TUpdaterDB::CreateIndex);
     run(true, "[AlterTable_AddMiddleVagon6] - ", &TUpdaterDB::AddMiddleVagon6);
+    run(true, "[CreateIndex_Children] - ", &TUpdaterDB::CreateChildIndexes);
     run(v != target_, "[UpdateVersion] - ", &TUpdaterDB::WriteVersion);
     if (!ok)
         throw EVoktUpdateDataBaseException(UpdateFailure);
@@ -261,7 +298,7 @@ void TUpdaterDB::Execute() {
     const int version = ReadVersion();
     if (version < 0)
         Fail("Не удалось считать версию БД.");
-    if (version == target_ && ColumnExists(*db_, "VU45", "MiddleVagon6"))
+    if (version == target_ && Complete())
         return;
     try {
         db_->StartTransaction();

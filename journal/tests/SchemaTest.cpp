@@ -97,6 +97,8 @@ TEST_F(SchemaTest, EveryOlderVersionReachesTheWholeFieldSet) {
             EXPECT_TRUE(ColumnExists(db, "VU45", name)) << name;
         EXPECT_TRUE(ColumnExists(db, "VU45", "Deleted"));
         EXPECT_FALSE(MasterSql(db, "idx_DatePresentTrain").empty());
+        EXPECT_FALSE(MasterSql(db, "idx_VU45PressTable_VU45ID").empty());
+        EXPECT_FALSE(MasterSql(db, "idx_Comments_VU45_ID").empty());
         for (const char* table : {"Comments", "Users", "UserMonitoring"})
             EXPECT_FALSE(MasterSql(db, table).empty()) << table;
         EXPECT_EQ(db.Query("SELECT TrainNumber FROM VU45")->AsText(0), "2001");

@@ -19,6 +19,9 @@ std::string CreateCommentsSql();
 std::string CreateUsersSql();
 std::string CreateUserMonitoringSql();
 std::string CreateDateIndexSql();
+// Indexes of the child tables by certificate id (added to every journal).
+std::string CreatePressTableIndexSql();
+std::string CreateCommentsIndexSql();
 
 // True when the table has the column (names compared in lower case). An
 // error is logged and counts as a missing column.
@@ -66,6 +69,8 @@ private:
     void AddDeleted();
     void CreateIndex();
     void AddMiddleVagon6();
+    void CreateChildIndexes();
+    bool Complete();
     void WriteVersion();
 
     TSQLiteDatabase* db_;

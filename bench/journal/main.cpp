@@ -1,0 +1,267 @@
+// Scenario benchmark of the journal on real encrypted SQLCipher files:
+//   1. SaveRecord of a 3-hour test (10 800 samples, 25 table rows,
+//      5 comments), mirror off and on;
+//   2. ListDates and ListRecords on a journal of N records (1 000 000 by
+//      default, --records N);
+//   3. moving 10 000 records to the archive, against the same rows inserted
+//      with raw prepared statements in one transaction.
+// Run: bench_journal [--records N] [--move N]
+#define SQLITE_HAS_CODEC 1
+#include "journal/JournalMaintenance.h"
+#include "journal/JournalPrompts.h"
+#include "journal/SQLiteDatabase.h"
+#include "journal/VoktDataBase.h"
+
+#include "app/Settings.h"
+#include "platform/FileCopy.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace journal;
+
+namespace {
+
+double NowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+struct TStation {
+    std::string Home;
+    app::TVoktSettings Settings;
+    TScriptedPrompts Prompts{true};
+
+    explicit TStation(const std::string& name) {
+        Home = (std::filesystem::temp_directory_path() / name).string();
+        std::filesystem::remove_all(Home);
+        std::filesystem::create_directories(Home + "/Backup");
+        setenv("OVIT_HOME", Home.c_str(), 1);
+        std::ofstream(Home + "/config.ini") << "[VOKT]\r\nCryptDB=1\r\n";
+        Settings.Load(Home + "/config.ini");
+    }
+    ~TStation() { std::filesystem::remove_all(Home); }
+    std::unique_ptr<TVoktDataBase> Open() {
+        auto db = std::make_unique<TVoktDataBase>("Journal.db3", Settings, Prompts);
+        db->PasswordCost = MinimumCost();
+        db->OpenJournal();
+        return db;
+    }
+};
+
+std::unique_ptr<TVU45Proxy> Record(int day, int samples, int rows, int comments) {
+    auto r = std::make_unique<TVU45Proxy>();
+    for (int i = 0; i < VU45FieldCount; ++i)
+        r->SetFieldText(i, "12345");
+    const std::string date = (day < 10 ? "0" : "") + std::to_string(day) + ".03.2017";
+    r->SetFieldText("DatePresentTrain", date);
+    r->SetFieldText("DateBeginWork", date);
+    r->SetFieldText("DateEndWork", date);
+    r->SetFieldText("TimeBeginWork", "08:00");
+    r->SetFieldText("PressureGo", "5,2");
+    for (int i = 0; i < samples; ++i)
+        r->AddSample({3, i / 60.0, 5.0 + (i % 50) * 0.01, 7.9, double(i % 40), i % 600 == 0 ? "Торможение" : ""});
+    for (int i = 0; i < samples / 10; ++i) {
+        r->BlockSeries(0)->push_back({i / 6.0, 5.1});
+        r->BlockSeries(1)->push_back({i / 6.0, 4.9});
+    }
+    for (int i = 0; i < rows; ++i)
+        r->AddTableRow(std::to_string(3 + i % 20) + ",5", "10", "35");
+    for (int i = 0; i < comments; ++i) {
+        auto c = std::make_unique<TComment>();
+        c->Text = "Замечание осмотрщика";
+        r->Comments.Add(std::move(c));
+    }
+    return r;
+}
+
+void SaveLongTest(bool mirror) {
+    TStation station("ovit-bench-save");
+    auto db = station.Open();
+    if (mirror) {
+        db.reset();
+        platform::CopyFileChunked(station.Home + "/Journal.db3", station.Home + "/Backup/journal.back");
+        station.Settings.BackUp = true;
+        db = station.Open();
+    }
+    constexpr int rounds = 20;
+    double total = 0;
+    for (int i = 0; i < rounds; ++i) {
+        auto r = Record(5, 10800, 25, 5);
+        const double t0 = NowMs();
+        if (!db->SaveRecord(*r, false))
+            std::printf("  save failed\n");
+        total += NowMs() - t0;
+    }
+    std::printf("SaveRecord, 3-hour test, encrypted, mirror %s: %.1f ms per record (%d records)\n",
+                mirror ? "on " : "off", total / rounds, rounds);
+}
+
+// Summary rows straight through SQLite: building a journal of a million
+// certificates through SaveRecord would take longer than what it measures.
+void FillSummaries(const std::string& path, int records) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_key(db, "Ruvelo3", 7);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO VU45 (AllOs, TimePresentTrain, DatePresentTrain, TimeBeginWork, DateBeginWork, "
+                       "TimeEndWork, DateEndWork, TrainNumber, Way, OperatorName, Smena) "
+                       "VALUES ('240', '07:50', ?1, ?2, ?1, '09:30', ?1, '2001', 'Путь 3', 'Иванов', '1')",
+                       -1, &st, nullptr);
+    const int days = 2740;  // about 365 certificates a day
+    for (int i = 0; i < records; ++i) {
+        const int day = i % days;
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", 2010 + day / 336, 1 + (day / 28) % 12, 1 + day % 28);
+        char time[8];
+        std::snprintf(time, sizeof time, "%02d:%02d", (i / days) % 24, (i / days / 24) % 60);
+        sqlite3_bind_text(st, 1, date, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, time, -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+void ListLargeJournal(int records) {
+    TStation station("ovit-bench-list");
+    station.Open().reset();
+    const double f0 = NowMs();
+    FillSummaries(station.Home + "/Journal.db3", records);
+    std::printf("Journal of %d records built in %.1f s\n", records, (NowMs() - f0) / 1000);
+    auto db = station.Open();
+    const double t0 = NowMs();
+    const auto dates = db->ListDates();
+    const double t1 = NowMs();
+    const std::string date = dates && !dates->empty() ? dates->at(dates->size() / 2) : "01.01.2010";
+    const auto list = db->ListRecords(date);
+    const double t2 = NowMs();
+    std::printf("ListDates on %d records: %.1f ms (%zu dates)\n", records, t1 - t0, dates ? dates->size() : 0);
+    std::printf("ListRecords of %s: %.1f ms (%d records)\n", date.c_str(), t2 - t1, list ? list->Count() : 0);
+}
+
+// The rows of the transfer list inserted with statements prepared once.
+double RawInsert(const std::string& path, TVU45ProxyList& records) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const double t0 = NowMs();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    std::string columns, marks;
+    for (const std::string& name : VU45FieldNames()) {
+        columns += (columns.empty() ? "[" : ", [") + name + "]";
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    sqlite3_stmt *record = nullptr, *row = nullptr, *comment = nullptr;
+    sqlite3_prepare_v2(db, ("INSERT INTO VU45 (" + columns + ", Data, MiHead, MiEnd) VALUES (" + marks + ", ?, ?, ?)").c_str(),
+                       -1, &record, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO VU45PressTable (PressOs, EnterOs, PressBlock, VU45ID) VALUES (?, ?, ?, ?)", -1,
+                       &row, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO Comments (Comment, VU45_ID, Deleted, DateCreate) VALUES (?, ?, 0, ?)", -1,
+                       &comment, nullptr);
+    for (int i = 0; i < records.Count(); ++i) {
+        const TVU45Proxy& r = *records.Item(i);
+        for (int f = 0; f < VU45FieldCount; ++f) {
+            const auto v = r.GetField(f).Value;
+            if (v)
+                sqlite3_bind_text(record, f + 1, v->data(), int(v->size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(record, f + 1);
+        }
+        const std::string data = SamplesText(r.Samples());
+        const std::string head = SeriesText(*r.BlockSeries(0));
+        const std::string tail = SeriesText(*r.BlockSeries(1));
+        sqlite3_bind_blob(record, VU45FieldCount + 1, data.data(), int(data.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(record, VU45FieldCount + 2, head.data(), int(head.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(record, VU45FieldCount + 3, tail.data(), int(tail.size()), SQLITE_TRANSIENT);
+        sqlite3_step(record);
+        sqlite3_reset(record);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+        for (const TVU45TableRow& t : r.TableRows()) {
+            sqlite3_bind_text(row, 1, t.PressOs.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(row, 2, t.EnterOs.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(row, 3, t.PressBlock.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(row, 4, id);
+            sqlite3_step(row);
+            sqlite3_reset(row);
+        }
+        for (int c = 0; c < r.Comments.Count(); ++c) {
+            const TComment& k = *r.Comments.Item(c);
+            sqlite3_bind_text(comment, 1, k.Text.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(comment, 2, id);
+            sqlite3_bind_text(comment, 3, k.DateCreate.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(comment);
+            sqlite3_reset(comment);
+        }
+    }
+    sqlite3_finalize(record);
+    sqlite3_finalize(row);
+    sqlite3_finalize(comment);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double elapsed = NowMs() - t0;
+    sqlite3_close(db);
+    return elapsed;
+}
+
+void MoveToArchiveBench(int records) {
+    TStation station("ovit-bench-move");
+    auto db = station.Open();
+    db->BeginBatch();
+    for (int i = 0; i < records; ++i) {
+        auto r = Record(5, 300, 10, 2);
+        db->SaveRecord(*r, false);
+    }
+    db->EndBatch();
+
+    // The raw baseline gets the same rows, read the same way, into an
+    // archive of its own.
+    db->PrepareTransfer({2017, 3, 5}, {2017, 3, 5});
+    TVU45ProxyList all;
+    double raw = 0;
+    {
+        TVoktDataBase rawArchive("Raw.db3", station.Settings, station.Prompts);
+        rawArchive.OpenArchive();
+    }
+    for (int offset = 0; offset < records; offset += TransferPageSize) {
+        db->LoadTransferPage(TransferPageSize, offset, true);
+        raw += RawInsert(station.Home + "/Raw.db3", db->TransferList());
+    }
+    db->DropTransfer(true);
+
+    const double t0 = NowMs();
+    const auto result = MoveToArchive(*db, {2017, 3, 5}, {2017, 3, 5});
+    const double move = NowMs() - t0;
+    std::printf("Move %lld records to the archive: %.0f ms (read, write, delete, vacuum)\n",
+                static_cast<long long>(result.Moved), move);
+    std::printf("Raw prepared inserts of the same rows, one transaction: %.0f ms; ratio %.2f\n", raw,
+                raw > 0 ? move / raw : 0.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int records = 1000000;
+    int move = 10000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--records") == 0)
+            records = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--move") == 0)
+            move = std::atoi(argv[i + 1]);
+    }
+    SaveLongTest(false);
+    SaveLongTest(true);
+    ListLargeJournal(records);
+    MoveToArchiveBench(move);
+    return 0;
+}
