@@ -47,8 +47,11 @@ bool TControlSocket::Listen(const std::string& path, std::string& error) {
     }
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listener_, 8) != 0) {
+    // Only the user who started the simulator may steer it.
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || chmod(path.c_str(), 0600) != 0 ||
+        listen(listener_, 8) != 0) {
         error = path + ": " + std::strerror(errno);
+        unlink(path.c_str());
         close(listener_);
         listener_ = -1;
         return false;

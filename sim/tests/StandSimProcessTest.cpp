@@ -122,6 +122,8 @@ protected:
 TEST_F(StandSimProcessTest, RepliesOnTheConfiguredPorts) {
     sim::testing::TStandSim standsim(station.Path());
     EXPECT_EQ(standsim.Ports(), (std::vector<std::string>{"com1", "com2"}));
+    EXPECT_EQ(std::filesystem::status(standsim.ControlPath()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_TRUE(std::filesystem::is_symlink(standsim.PortPath(1)));
     EXPECT_TRUE(std::filesystem::is_symlink(standsim.PortPath(2)));
 
