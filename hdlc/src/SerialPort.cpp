@@ -177,11 +177,11 @@ TSerialPort::TRead TSerialPort::ReadByte(uint8_t& byte, int timeoutMs) {
     bool waited = false;
     while (inputBegin_ == inputEnd_) {
         const TRead r = Fill();
-        if (r != TRead::Timeout) {
-            if (r == TRead::Error)
-                return r;
+        if (r == TRead::Error)
+            return r;
+        if (r == TRead::Byte)
             break;
-        }
+        // A line that keeps polling ready without data must still time out.
         if (waited && RemainingMs(deadline) == 0)
             return TRead::Timeout;
         if (!WaitFor(POLLIN, RemainingMs(deadline)))

@@ -256,6 +256,8 @@ TEST_F(LinkTest, BytesAfterTheReplyStayForARawRead) {
 }
 
 TEST_F(LinkTest, OpenSetsRawEightNOneAndReopenOnlyChangesSpeed) {
+    EXPECT_FALSE(link_->OpenPort(kPort, 12345));  // no such line speed: the port stays closed
+    EXPECT_EQ(link_->Exchange(kPort, kAdr, kCmd, nullptr, 0), HDLC_PORTNOOPEN);
     ASSERT_TRUE(link_->OpenPort(kPort, 19200));
     termios tio;
     ASSERT_EQ(::tcgetattr(device_->Master(), &tio), 0);
@@ -276,6 +278,7 @@ TEST_F(LinkTest, OpenSetsRawEightNOneAndReopenOnlyChangesSpeed) {
     EXPECT_FALSE(link_->SetSpeed(kPort, 57600));
 
     const std::string log = LogText();
+    EXPECT_EQ(Count(log, " -7-> InitComPort, Speed=12345, Result=False\r\n"), 1);
     EXPECT_EQ(Count(log, " -7-> InitComPort, Speed=19200, Result=True\r\n"), 1);
     EXPECT_EQ(Count(log, " -7-> ReInitComPort\r\n"), 1);
     EXPECT_EQ(Count(log, " -7-> SetSpeed=921600, Result=True\r\n"), 1);
