@@ -16,6 +16,7 @@
 #include "platform/Process.h"
 #include "sim/Conversions.h"
 #include "sim/Frame.h"
+#include "sim/StationConfig.h"
 #include "sim/testing/StandSim.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -337,7 +338,19 @@ TEST(StandSimDemoStation, StartsOnTheDemoStation) {
     if (!source || !std::filesystem::exists(std::string(source) + "/station/config.ini")) {
         GTEST_SKIP() << "no demo station in this tree";
     }
-    sim::testing::TStandSim standsim(std::string(source) + "/station");
+    std::string station = std::string(source) + "/station";
+    sim::testing::TStandSim standsim(station);
     EXPECT_FALSE(standsim.Ports().empty());
     EXPECT_EQ(standsim.Control("ping"), "ok");
+
+    // Every configured channel answers a measurement request at its address.
+    for (const auto& controller : sim::LoadStationConfig(station + "/config.ini").controllers) {
+        TPortClient port(standsim.PortPath(controller.comPort));
+        ASSERT_TRUE(port.IsOpen());
+        for (const auto& channel : controller.channels) {
+            port.Send(channel.address, 0x25);
+            Bytes content = Content(port.ReadFrame());
+            EXPECT_EQ(content.size(), 12u) << "Controler" << controller.index << "_Channel" << channel.index;
+        }
+    }
 }
