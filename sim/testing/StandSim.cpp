@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -153,6 +154,16 @@ std::map<std::string, std::string> TStandSim::Stats(const std::string& target) {
         if (eq != std::string::npos) values[words[i].substr(0, eq)] = words[i].substr(eq + 1);
     }
     return values;
+}
+
+TStandSim::TStats TStandSim::WaitStats(const std::string& target, const std::function<bool(const TStats&)>& done,
+                                       int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        TStats stats = Stats(target);
+        if (done(stats) || std::chrono::steady_clock::now() >= deadline) return stats;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 int TStandSim::Stop() {

@@ -148,7 +148,7 @@ TEST_F(StandSimProcessTest, RepliesOnTheConfiguredPorts) {
     content = Content(com1.ReadFrame());
     ASSERT_EQ(content.size(), 4u);
     EXPECT_EQ(content[1], 0x20);
-    auto stats = standsim.Stats("1:12");
+    auto stats = standsim.WaitStats("1:12", [](const auto& s) { return s.count("codes") > 0; });
     EXPECT_EQ(stats["result"], "ok");
     EXPECT_EQ(stats["codes"], "32381,2184,1092");
     EXPECT_NEAR(std::stod(stats["target"]), sim::DecodeValueCode(0x7E7D), 1e-4);

@@ -9,6 +9,8 @@
 //   setenv("OVIT_COM_DIR", standsim.PortsDir().c_str(), 1);
 //   standsim.Control("fault 3 silence");
 //   auto stats = standsim.Stats("3");   // stats["cmd25"] == "12"...
+//   standsim.WaitStats("3", [](auto& s) { return s.at("cmd20") != "0"; });
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,6 +63,11 @@ public:
     std::string Control(const std::string& line);
     // "stats TARGET" as key=value pairs (the leading "ok" under key "result").
     std::map<std::string, std::string> Stats(const std::string& target);
+    using TStats = std::map<std::string, std::string>;
+    // Asks "stats TARGET" until `done` holds for the answer or `timeoutMs`
+    // passes; returns the last answer (check it with `done` again).
+    TStats WaitStats(const std::string& target, const std::function<bool(const TStats&)>& done,
+                     int timeoutMs = 5000);
 
     // SIGTERM and wait; the exit status (0 for a clean stop).
     int Stop();
