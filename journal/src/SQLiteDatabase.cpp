@@ -186,16 +186,20 @@ const char* BindAll(sqlite3_stmt* stmt, const TSQLiteParams& params) {
 
 }  // namespace
 
-void TSQLiteDatabase::ExecuteWith(const std::string& sql, const TSQLiteParams& params) {
+void TSQLiteDatabase::Prepare(sqlite3_stmt** stmt, const std::string& sql, const TSQLiteParams& params) const {
     if (!db_)
         throw ESQLiteException("Error executing SQL");
-    TStatement stmt;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, stmt.Out(), nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, stmt, nullptr) != SQLITE_OK)
         Fail("Error executing SQL", sql);
-    if (!stmt.Get())
+    if (!*stmt)
         Fail("Could not prepare SQL statement", sql);
-    if (const char* failure = BindAll(stmt.Get(), params))
+    if (const char* failure = BindAll(*stmt, params))
         Fail(failure, sql);
+}
+
+void TSQLiteDatabase::ExecuteWith(const std::string& sql, const TSQLiteParams& params) {
+    TStatement stmt;
+    Prepare(stmt.Out(), sql, params);
     if (sqlite3_step(stmt.Get()) != SQLITE_DONE)
         FailAndReset(stmt.Get(), "Error executing SQL statement", sql);
 }
@@ -206,15 +210,8 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::Query(const std::string& sql) {
 
 std::unique_ptr<TSQLiteTable> TSQLiteDatabase::QueryWith(const std::string& sql,
                                                         const TSQLiteParams& params) {
-    if (!db_)
-        throw ESQLiteException("Error executing SQL");
     TStatement stmt;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, stmt.Out(), nullptr) != SQLITE_OK)
-        Fail("Error executing SQL", sql);
-    if (!stmt.Get())
-        Fail("Could not prepare SQL statement", sql);
-    if (const char* failure = BindAll(stmt.Get(), params))
-        Fail(failure, sql);
+    Prepare(stmt.Out(), sql, params);
 
     auto table = std::make_unique<TSQLiteTable>();
     std::vector<bool> undeclared;

@@ -246,11 +246,8 @@ bool TVoktDataBase::SaveRecord(TVU45Proxy& record, bool transfer) {
         return false;
     }
     try {
-        if (!batch_) {
-            main_->StartTransaction();
-            if (mirror)
-                mirror_->StartTransaction();
-        }
+        if (!batch_)
+            StartBoth(mirror);
         InsertRecordRow(*main_, record, std::nullopt);
         record.ID = main_->LastInsertId();
         if (mirror)
@@ -264,16 +261,11 @@ bool TVoktDataBase::SaveRecord(TVU45Proxy& record, bool transfer) {
         if (transfer && record.Deleted)
             main_->ExecuteWith("UPDATE [VU45] SET [Deleted] = ? WHERE ID = ?", {true, record.ID});
         SaveComments(record, transfer, mirror, newIds);
-        if (!batch_) {
-            main_->CommitTransaction();
-            if (mirror)
-                mirror_->CommitTransaction();
-        }
+        if (!batch_)
+            CommitBoth(mirror);
     } catch (const std::exception& e) {
         LogBase(e.what());
-        RollbackQuietly(main_.get());
-        if (mirror)
-            RollbackQuietly(mirror_.get());
+        RollbackBoth(mirror);
         record.ID = previousId;
         return false;
     }
@@ -312,9 +304,7 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
     };
     std::vector<TApplied> applied;
     try {
-        main_->StartTransaction();
-        if (mirror)
-            mirror_->StartTransaction();
+        StartBoth(mirror);
         if (!assignments.empty())
             both([&](TSQLiteDatabase& db) {
                 db.ExecuteWith("UPDATE [VU45] SET " + assignments + " WHERE ID = " + std::to_string(record.ID), params);
@@ -348,14 +338,10 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
                 applied.push_back({c, id, created});
             }
         }
-        main_->CommitTransaction();
-        if (mirror)
-            mirror_->CommitTransaction();
+        CommitBoth(mirror);
     } catch (const std::exception& e) {
         LogBase(e.what());
-        RollbackQuietly(main_.get());
-        if (mirror)
-            RollbackQuietly(mirror_.get());
+        RollbackBoth(mirror);
         return false;
     }
     record.ClearModified();
@@ -428,6 +414,26 @@ void TVoktDataBase::EndBatch() {
     }
     if (mirror_ && mirror_->IsTransactionOpen())
         mirror_->CommitTransaction();
+}
+
+void TVoktDataBase::StartBoth(bool mirror) {
+    main_->StartTransaction();
+    if (mirror)
+        mirror_->StartTransaction();
+}
+
+// The journal commits first: a crash in between leaves the mirror without
+// the record, never the other way round.
+void TVoktDataBase::CommitBoth(bool mirror) {
+    main_->CommitTransaction();
+    if (mirror)
+        mirror_->CommitTransaction();
+}
+
+void TVoktDataBase::RollbackBoth(bool mirror) {
+    RollbackQuietly(main_.get());
+    if (mirror)
+        RollbackQuietly(mirror_.get());
 }
 
 void TVoktDataBase::OnBoth(const std::function<void(TSQLiteDatabase&)>& write) {

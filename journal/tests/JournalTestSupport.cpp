@@ -3,6 +3,7 @@
 #include "journal/SQLiteDatabase.h"
 
 #include "platform/Encoding.h"
+#include "platform/FileCopy.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +50,15 @@ std::unique_ptr<TVoktDataBase> JournalFixture::OpenJournal() {
     auto db = MakeJournal();
     db->OpenJournal();
     return db;
+}
+
+void JournalFixture::StartMirror(std::unique_ptr<TVoktDataBase>& db) {
+    db.reset();
+    std::filesystem::create_directories(Home + "/Backup");
+    ASSERT_EQ(platform::CopyFileChunked(JournalPath(), MirrorPath()), 0);
+    Configure("BackUp=1\r\n");
+    db = OpenJournal();
+    ASSERT_TRUE(db->MirrorActive());
 }
 
 std::unique_ptr<TVU45Proxy> FullRecord(const std::string& shownDate, int samples, int tableRows, int comments) {

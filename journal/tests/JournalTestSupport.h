@@ -30,6 +30,9 @@ protected:
     std::unique_ptr<TVoktDataBase> MakeJournal(const std::string& name = "Journal.db3");
     // MakeJournal + OpenJournal.
     std::unique_ptr<TVoktDataBase> OpenJournal();
+    // Closes `db`, copies the journal to the mirror, switches BackUp on and
+    // opens the journal again with its mirror.
+    void StartMirror(std::unique_ptr<TVoktDataBase>& db);
 
     std::string Home;
     app::TVoktSettings Settings;

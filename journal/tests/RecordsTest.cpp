@@ -21,15 +21,6 @@ protected:
         JournalFixture::SetUp();
         db = OpenJournal();
     }
-    // Switches the mirror on from a copy of the journal as it stands.
-    void StartMirror() {
-        db.reset();
-        std::filesystem::create_directories(Home + "/Backup");
-        ASSERT_EQ(platform::CopyFileChunked(JournalPath(), MirrorPath()), 0);
-        Configure("BackUp=1\r\n");
-        db = OpenJournal();
-        ASSERT_TRUE(db->MirrorActive());
-    }
     int64_t Count(TSQLiteDatabase* on, const std::string& table) {
         return on->Query("SELECT COUNT(*) FROM " + table)->AsInteger(0);
     }
@@ -135,8 +126,21 @@ TEST_F(RecordsTest, DateRangeOfAnEmptyJournalFails) {
     EXPECT_EQ(db->CountRecords(), 0);
 }
 
+TEST_F(RecordsTest, StoredDateThatDoesNotParse) {
+    auto r = FullRecord("05.03.2017", 0, 0, 0);
+    r->SetStoredValue("DatePresentTrain", std::string("05/03/17"));
+    ASSERT_TRUE(db->SaveRecord(*r, false));
+    EXPECT_THAT(*db->ListDates(), ElementsAre("05/03/17"));  // shown as stored
+    TDateRange range;
+    EXPECT_FALSE(db->DateRange(range));
+    EXPECT_THAT(BaseLog(), HasSubstr("[DateRange] - "));
+    TVU45Proxy loaded(r->ID);
+    db->LoadDetails(loaded);
+    EXPECT_EQ(loaded.FieldText("DatePresentTrain"), "05/03/17");
+}
+
 TEST_F(RecordsTest, UpdateWritesChangesAndCommentHistory) {
-    StartMirror();
+    StartMirror(db);
     auto saved = FullRecord("05.03.2017", 0, 1, 3);
     ASSERT_TRUE(db->SaveRecord(*saved, false));
     auto list = db->ListRecords("05.03.2017");
@@ -182,7 +186,7 @@ TEST_F(RecordsTest, UpdateWritesChangesAndCommentHistory) {
 }
 
 TEST_F(RecordsTest, FailedSaveChangesNeitherJournalNorMirror) {
-    StartMirror();
+    StartMirror(db);
     auto kept = FullRecord("05.03.2017");
     ASSERT_TRUE(db->SaveRecord(*kept, false));
     const std::string trigger =
@@ -205,7 +209,7 @@ TEST_F(RecordsTest, FailedSaveChangesNeitherJournalNorMirror) {
 }
 
 TEST_F(RecordsTest, MirrorIsWrittenExactlyWhenItShouldBe) {
-    StartMirror();
+    StartMirror(db);
     auto normal = FullRecord("05.03.2017");
     ASSERT_TRUE(db->SaveRecord(*normal, false));
     auto transfer = FullRecord("05.03.2017");

@@ -168,12 +168,7 @@ TEST_F(UsersTest, ListLoginsOfAPeriod) {
 }
 
 TEST_F(UsersTest, UserChangesGoToTheMirror) {
-    db.reset();
-    std::filesystem::create_directories(Home + "/Backup");
-    ASSERT_EQ(platform::CopyFileChunked(JournalPath(), MirrorPath()), 0);
-    Configure("BackUp=1\r\n");
-    db = OpenJournal();
-    ASSERT_TRUE(db->MirrorActive());
+    StartMirror(db);
     const int64_t id = AddUser("Зеркалов", "z", "1", "");
     TUser changed(id);
     changed.Surname = "Зеркальный";

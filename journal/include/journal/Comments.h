@@ -43,6 +43,11 @@ class TCommentList {
 public:
     using THandler = std::function<void(TComment& comment, int what)>;
 
+    TCommentList() = default;
+    // Comments point back at their list, so a list is never copied or moved.
+    TCommentList(const TCommentList&) = delete;
+    TCommentList& operator=(const TCommentList&) = delete;
+
     void Add(std::unique_ptr<TComment> comment);
     void CopyFrom(const TCommentList& other);
     void Clear() { items_.clear(); }

@@ -98,6 +98,7 @@ public:
     bool Synchronised = false;
 
 private:
+    void Prepare(sqlite3_stmt** stmt, const std::string& sql, const TSQLiteParams& params) const;
     std::string Message(const std::string& text, const std::string& sql) const;
     [[noreturn]] void Fail(const std::string& text, const std::string& sql) const;
     [[noreturn]] void FailAndReset(sqlite3_stmt* stmt, const std::string& text,

@@ -106,6 +106,9 @@ private:
     void DropMain();
     void SwitchBackUpOff();
     void OnBoth(const std::function<void(TSQLiteDatabase&)>& write);
+    void StartBoth(bool mirror);
+    void CommitBoth(bool mirror);
+    void RollbackBoth(bool mirror);
     std::string AdminStoredValue() const;
     void ReadTable(TVU45Proxy& record);
     void ReadAllComments(TVU45Proxy& record);
