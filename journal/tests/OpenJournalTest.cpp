@@ -241,6 +241,19 @@ TEST_F(OpenJournalTest, EncryptedJournalAndMirrorUseTheKey) {
     EXPECT_EQ(ReadWholeFile(JournalPath()).find("шифр"), std::string::npos);
 }
 
+TEST_F(OpenJournalTest, PlainSqliteCannotReadAKeyedJournal) {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no sqlite3 command on this machine";
+    Configure("CryptDB=1\r\n");
+    MakeStoredJournal("шифр");
+    const std::string out = Home + "/sqlite3.out";
+    const int status = std::system(("sqlite3 '" + JournalPath() + "' 'SELECT TrainNumber FROM VU45' >'" + out +
+                                    "' 2>&1")
+                                       .c_str());
+    EXPECT_NE(status, 0);
+    EXPECT_THAT(ReadWholeFile(out), HasSubstr("not a database"));
+}
+
 TEST_F(OpenJournalTest, ArchiveIsNeverKeyed) {
     Configure("CryptDB=1\r\n");
     auto archive = MakeJournal("Arhive.db3");
