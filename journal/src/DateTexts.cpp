@@ -1,6 +1,6 @@
 #include "journal/DateTexts.h"
 
-#include "platform/LocalTime.h"
+#include "platform/Clock.h"
 
 #include <cstdio>
 
@@ -139,7 +139,7 @@ std::string ShownTime(const TTimeOfDay& time) {
 }
 
 std::string NowDateTimeText() {
-    const platform::TLocalTime t = platform::LocalNow();
+    const platform::TCivilTime t = platform::LocalNow();
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", t.Year, t.Month, t.Day,
                   t.Hour, t.Minute, t.Second, t.Millisecond);

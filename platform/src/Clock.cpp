@@ -70,14 +70,17 @@ std::optional<TCivilTime> UtcToLocal(const TCivilTime& utc) {
     std::tm local {};
     if (!localtime_r(&moment, &local))
         return std::nullopt;
-    return TCivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    return TCivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0};
 }
 
 TCivilTime LocalNow() {
-    const std::time_t now = std::time(nullptr);
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local {};
-    localtime_r(&now, &local);
-    return TCivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    localtime_r(&seconds, &local);
+    return TCivilTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                      local.tm_min,         local.tm_sec,       int(ms)};
 }
 
 }  // namespace platform

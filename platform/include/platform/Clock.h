@@ -58,6 +58,7 @@ namespace platform {
 // A calendar date and time, as the wall clock shows it.
 struct TCivilTime {
     int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+    int Millisecond = 0;
 };
 
 // The local wall-clock time of a UTC moment, with the time zone's rules for
@@ -65,7 +66,7 @@ struct TCivilTime {
 std::optional<TCivilTime> UtcToLocal(const TCivilTime& utc);
 // Whether the date exists (31 February does not).
 bool IsValidCivil(const TCivilTime& t);
-// The local wall-clock time now.
+// The local wall-clock time now, with milliseconds.
 TCivilTime LocalNow();
 
 }  // namespace platform
