@@ -1,0 +1,193 @@
+// ovitctl monitor: the stand polled live from the command line. Loads the
+// station, starts the polling thread, switches the given channels on and
+// prints one line per channel update until the time is up or Ctrl+C; then
+// stops the thread the way the program does, so every enabled channel is
+// left at the base pressure and the ports are closed.
+#include "Commands.h"
+
+#include "app/Settings.h"
+#include "app/Vocabulary.h"
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/Paths.h"
+#include "platform/StopSignal.h"
+#include "stand/ComTread.h"
+#include "stand/Vokt.h"
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+namespace ovitctl {
+
+namespace {
+
+constexpr int ReadyWaitMs = 7000;
+constexpr double MaxPressureAtm = 10.0;
+
+struct TChannelTarget {
+    int Controller = 0;
+    int Channel = 0;
+    stand::TTargetRequest Request;
+};
+
+int ParseIndex(const std::string& text, const std::string& option) {
+    const auto value = app::TryParseInt(text);
+    if (!value || *value < 0 || *value > 255)
+        throw EUsage("недопустимый номер в --" + option + ": " + text);
+    return int(*value);
+}
+
+double ParseNumber(const std::string& text, const std::string& option, double low, double high) {
+    const auto value = app::TryParseFloat(text);
+    if (!value || !(*value >= low && *value <= high))
+        throw EUsage("недопустимое значение в --" + option + ": " + text);
+    return *value;
+}
+
+// "C:CH" or "C:CH:P[:RISE:FALL]".
+TChannelTarget ParseChannel(const std::string& text, const std::string& option, bool withPressure) {
+    const std::vector<std::string> parts = app::Split(text, ':');
+    const bool shapeOk = withPressure ? parts.size() == 3 || parts.size() == 5 : parts.size() == 2;
+    if (!shapeOk)
+        throw EUsage("ожидается " + std::string(withPressure ? "К:КАН:ДАВЛ[:ПОДЪЁМ:СПАД]" : "К:КАН") +
+                     " в --" + option + ": " + text);
+    TChannelTarget t;
+    t.Controller = ParseIndex(parts[0], option);
+    t.Channel = ParseIndex(parts[1], option);
+    if (!withPressure)
+        return t;
+    t.Request.Fast = true;
+    t.Request.Keep = false;
+    t.Request.NoCorrection = false;
+    t.Request.Target = ParseNumber(parts[2], option, 0.0, MaxPressureAtm);
+    if (parts.size() == 5) {
+        t.Request.RiseRate = ParseNumber(parts[3], option, 1e-6, MaxPressureAtm);
+        t.Request.FallRate = ParseNumber(parts[4], option, 1e-6, MaxPressureAtm);
+    }
+    return t;
+}
+
+std::string Value(double x, int decimals) {
+    return app::IsNoValue(x) ? "-" : app::FormatFixed(x, decimals);
+}
+
+std::string Column(const std::string& s, size_t width) {
+    size_t chars = 0;
+    for (unsigned char c : s)
+        chars += (c & 0xC0) != 0x80;
+    return chars >= width ? s + " " : std::string(width - chars, ' ') + s + " ";
+}
+
+void PrintHeader() {
+    std::cout << Column("время,с", 8) << Column("К", 2) << Column("КАН", 3) << Column("давл,атм", 9)
+              << Column("расход", 8) << Column("НМ,атм", 8) << Column("связь", 5) << " результат\n";
+}
+
+void PrintUpdate(const stand::TVOKT& stand, uint64_t start, int c, int ch) {
+    const stand::TChannel* channel = stand.GetChannel(c, ch);
+    const stand::TController* controller = stand.GetController(c);
+    const double seconds = double(platform::GetTick64() - start) / 1000.0;
+    std::cout << Column(app::FormatFixed(seconds, 1), 8) << Column(std::to_string(c), 2)
+              << Column(std::to_string(ch), 3) << Column(Value(channel->PressDevice.Filtered(), 3), 9)
+              << Column(Value(channel->FlowDevice.Filtered(), 1), 8)
+              << Column(Value(controller->NmDevice.Filtered(), 3), 8)
+              << Column(std::to_string(channel->LinkQuality()) + "/10", 5) << " "
+              << app::HdlcResultName(channel->LinkHistory.back()) << "\n"
+              << std::flush;
+}
+
+void PrintPorts(stand::TVOKT& stand) {
+    for (int port = stand.FirstPort(); port >= 0; port = stand.NextPort()) {
+        std::cout << "COM" << port << " (" << platform::ComDevicePath(port) << "): "
+                  << (stand.PortReady(port) ? (stand.VoktEmul ? "эмуляция" : "открыт") : "не открыт") << "\n";
+    }
+}
+
+}  // namespace
+
+int CmdMonitor(const Station& station, const std::vector<std::string>& args) {
+    const CommandLine cl(args, {"emulate"});
+    if (!cl.Positional().empty())
+        throw EUsage("лишний параметр: " + cl.Positional().front());
+    std::optional<double> seconds;
+    if (const auto text = cl.Value("seconds"))
+        seconds = ParseNumber(*text, "seconds", 0.0, 1e7);
+    std::vector<TChannelTarget> active;
+    for (const std::string& text : cl.Values("activate"))
+        active.push_back(ParseChannel(text, "activate", false));
+    std::vector<TChannelTarget> targets;
+    for (const std::string& text : cl.Values("target"))
+        targets.push_back(ParseChannel(text, "target", true));
+
+    if (!platform::FileExists(station.ConfigPath))
+        throw std::runtime_error("нет файла настроек " + station.ConfigPath);
+    app::TVoktSettings settings;
+    settings.Load(station.ConfigPath);
+    stand::TVOKT stand;
+    if (!stand.Load(station.ConfigPath) || stand.PortCount() == 0)
+        throw std::runtime_error("в " + station.ConfigPath + " нет описания контроллеров стенда");
+    for (const auto& t : active)
+        if (!stand.GetChannel(t.Controller, t.Channel))
+            throw EUsage("нет канала " + std::to_string(t.Controller) + ":" + std::to_string(t.Channel));
+    for (const auto& t : targets)
+        if (!stand.GetChannel(t.Controller, t.Channel))
+            throw EUsage("нет канала " + std::to_string(t.Controller) + ":" + std::to_string(t.Channel));
+    stand.VoktEmul = settings.VoktEmul || cl.Has("emulate");
+
+    platform::MainThread().SetMainThreadHere();
+    platform::InstallStopSignals();
+    const uint64_t start = platform::GetTick64();
+    stand.AddChannelSubscriber(&stand, [&stand, start](int c, int ch) {
+        PrintUpdate(stand, start, c, ch);
+        return true;
+    });
+
+    const double closePressure = settings.BasePressure ? settings.BasePressure->PressAfterCloseTrain() : 0.0;
+    stand::TComTread thread(stand, closePressure);
+    thread.Start();
+    const bool ready = platform::MainThread().WaitDraining([&] { return thread.Ready(); },
+                                                          std::chrono::milliseconds(ReadyWaitMs));
+    if (!ready) {
+        std::cerr << "ovitctl monitor: опрос контроллеров не начался за " << ReadyWaitMs / 1000 << " с\n";
+        thread.Stop();
+        return 1;
+    }
+    PrintPorts(stand);
+    if (thread.Ended()) {
+        std::cerr << "ovitctl monitor: ни один COM-порт не открыт (OVIT_COM_DIR, --emulate)\n";
+        return 1;
+    }
+
+    // A channel given a target is polled too: only polled channels get their set-points.
+    for (const auto& t : active)
+        stand.GetChannel(t.Controller, t.Channel)->Active = 1;
+    for (const auto& t : targets) {
+        stand::TChannel* channel = stand.GetChannel(t.Controller, t.Channel);
+        channel->SetTarget(t.Request);
+        channel->Active = 1;
+        std::cout << "Канал " << t.Controller << ":" << t.Channel << ": уставка "
+                  << app::FormatFixed(t.Request.Target, 3) << " атм, темп " << app::FormatFloat(t.Request.RiseRate)
+                  << " / " << app::FormatFloat(t.Request.FallRate) << " атм/с\n";
+    }
+    PrintHeader();
+    std::cout << std::flush;
+
+    while (!platform::StopSignalled()) {
+        if (seconds && double(platform::GetTick64() - start) >= *seconds * 1000.0)
+            break;
+        platform::MainThread().DrainFor(std::chrono::milliseconds(50));
+    }
+    thread.Stop();
+    stand.RemoveChannelSubscriber(&stand);
+    if (stand.VoktEmul)
+        std::cout << "Опрос остановлен (эмуляция)\n";
+    else
+        std::cout << "Опрос остановлен; каналы переведены на " << app::FormatFixed(closePressure, 3)
+                  << " атм, порты закрыты\n";
+    return 0;
+}
+
+}  // namespace ovitctl

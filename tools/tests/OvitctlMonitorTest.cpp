@@ -1,0 +1,131 @@
+// ovitctl monitor against standsim on a copy of the demo station, run as a
+// service engineer would run it over SSH.
+#if __has_include("sim/testing/StandSim.h")
+#include "platform/Process.h"
+#include "sim/testing/StandSim.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+using sim::testing::TTempDir;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string CopyDemoStation(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(std::getenv("OVIT_SOURCE_DIR")) + "/station/config.ini",
+                               folder + "/config.ini");
+    return folder;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct RunResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// A short run to its end, with OVIT_COM_DIR pointing at `ports`.
+RunResult Ovitctl(const TTempDir& work, const std::string& ports, const std::string& args) {
+    const std::string cmd = "OVIT_COM_DIR=" + ports + " " + OVITCTL_PATH + " " + args + " >" + work.Path() + "/out" +
+                            " 2>" + work.Path() + "/err" + " </dev/null";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(work.Path() + "/out"),
+            ReadAll(work.Path() + "/err")};
+}
+
+TEST(OvitctlMonitor, PrintsLiveReadingsAndOnStopLeavesEveryChannelAtTheBasePressure) {
+    TTempDir work;
+    const std::string home = CopyDemoStation(work.Path() + "/station");
+    sim::testing::TStandSim standsim(home);
+
+    platform::TChildProcess ovitctl;
+    std::string error;
+    ASSERT_TRUE(ovitctl.Start(OVITCTL_PATH, {"--home", home, "monitor", "--target", "0:0:4,0:1:1"},
+                              {"OVIT_COM_DIR=" + standsim.PortsDir()}, &error))
+        << error;
+    std::vector<std::string> lines;
+    bool reading = false;
+    while (!reading) {
+        const std::optional<std::string> line = ovitctl.ReadLine(5000);
+        ASSERT_TRUE(line) << "no reading of channel 0:0";
+        lines.push_back(*line);
+        reading = Contains(*line, " 0   0 ") && Contains(*line, "HDLC_DATA");
+    }
+    // Ctrl+C or SIGTERM: an orderly stop, not a kill.
+    EXPECT_EQ(ovitctl.Terminate(10000), 0);
+    while (const auto line = ovitctl.ReadLine(1000)) lines.push_back(*line);
+
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    EXPECT_TRUE(Contains(out, "COM1 (" + standsim.PortsDir() + "/com1): открыт")) << out;
+    EXPECT_TRUE(Contains(out, "Канал 0:0: уставка 4,000 атм, темп 1 / 1 атм/с")) << out;
+    EXPECT_TRUE(Contains(out, " время,с  К КАН  давл,атм   расход   НМ,атм связь  результат")) << out;
+    EXPECT_TRUE(Contains(out, "Опрос остановлен; каналы переведены на 5,000 атм, порты закрыты")) << out;
+    // The shutdown pass: PressAfterCloseTrain (0,50 МПа) at rates 0.9, active or not.
+    for (const char* address : {"49", "50", "2"}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(standsim.Stats(address)["codes"], "36408,6553,6553");
+    }
+}
+
+TEST(OvitctlMonitor, EmulatedStandNeedsNoPorts) {
+    TTempDir work;
+    const std::string home = CopyDemoStation(work.Path() + "/station");
+    const RunResult r = Ovitctl(work, work.Path(), "--home " + home + " monitor --seconds 1.5 --emulate --activate 0:0");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(Contains(r.out, "COM1 (")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "): эмуляция")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "HDLC_DATA")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "Опрос остановлен (эмуляция)")) << r.out;
+}
+
+TEST(OvitctlMonitor, RefusesWhatItCannotDo) {
+    TTempDir work;
+    const std::string home = CopyDemoStation(work.Path() + "/station");
+    struct Case {
+        const char* args;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--activate 7:0", 2, "нет канала 7:0"},
+        {"--activate 0", 2, "ожидается К:КАН в --activate: 0"},
+        {"--target 0:0:abc", 2, "недопустимое значение в --target: abc"},
+        {"--target 0:0:-1", 2, "недопустимое значение в --target: -1"},
+        {"--target 0:0:4:0:1", 2, "недопустимое значение в --target: 0"},
+        {"--seconds x", 2, "недопустимое значение в --seconds: x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const RunResult r = Ovitctl(work, work.Path(), "--home " + home + " monitor --emulate " + c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+    }
+
+    // No port to open and no emulation: said plainly, nothing polled.
+    const std::string absent = work.Path() + "/absent";
+    std::filesystem::create_directories(absent);
+    sim::testing::WriteStationConfig(absent, "[Controler0]\nComPort=200\n5Channel=1\n[Controler0_Channel0]\nAdr=1\n");
+    const RunResult r = Ovitctl(work, work.Path(), "--home " + absent + " monitor --seconds 1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Contains(r.err, "ни один COM-порт не открыт")) << r.err;
+    EXPECT_TRUE(Contains(r.out, "COM200")) << r.out;
+}
+
+}  // namespace
+#endif
