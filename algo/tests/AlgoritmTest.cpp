@@ -3,7 +3,7 @@
 #include "app/Vocabulary.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
-#include "TempDir.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "app/Log.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "TempDir.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/Encoding.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
-#include "TempDir.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 

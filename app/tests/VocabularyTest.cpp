@@ -2,7 +2,7 @@
 #include "app/Vocabulary.h"
 #include "platform/Encoding.h"
 #include "platform/Ini.h"
-#include "TempDir.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // Windows-1251 with CR LF line ends, inside a temporary folder.
 #include <string>
 
-#include "../../platform/tests/TempDir.h"
+#include "testutil/TempDir.h"
 #include "platform/Encoding.h"
 
 namespace testutil {

@@ -1,6 +1,6 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
-#include "TempDir.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/FileCopy.h"
 #include "platform/SingleInstance.h"
-#include "TempDir.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 

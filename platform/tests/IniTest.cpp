@@ -1,7 +1,7 @@
 #include "platform/Errors.h"
 #include "platform/Ini.h"
 #include "platform/Encoding.h"
-#include "TempDir.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 

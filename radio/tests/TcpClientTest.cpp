@@ -1,7 +1,7 @@
 #include "radio/TcpClient.h"
 #include "radio/UdpConnect.h"
 #include "platform/Encoding.h"
-#include "TempDir.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // ovitctl settings, run as a service engineer would run it.
 #include "platform/Encoding.h"
-#include "TempDir.h"
+#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 
