@@ -73,6 +73,18 @@ TEST_F(PollTest, FailedSetpointWriteIsRepeatedOnTheNextVisitBeforeTheMeasurement
     EXPECT_EQ(stats["target"], "3.0000");
 }
 
+TEST_F(PollTest, OutputValueIsWrittenOnce) {
+    StartStand();
+    stand::TChannel& ch = Channel(0, 0);
+    ch.Active = 1;
+    ch.Regulator.SetOutput(2.5);
+    ASSERT_TRUE(Wait([&] { return ch.Regulator.SendOutput == 0; }));
+    auto stats = sim->Stats("49");
+    EXPECT_EQ(stats["output"], "2.5000");  // code 18204
+    ASSERT_TRUE(WaitPasses(2));
+    EXPECT_EQ(sim->Stats("49")["cmd21"], "1");
+}
+
 TEST_F(PollTest, StatusByteReachesTheChannelCounters) {
     StartStand();
     stand.SetReadStatus(true);
