@@ -73,6 +73,23 @@ TEST_F(PollTest, FailedSetpointWriteIsRepeatedOnTheNextVisitBeforeTheMeasurement
     EXPECT_EQ(stats["target"], "3.0000");
 }
 
+TEST_F(PollTest, SetpointChangedWhileTheOldOneIsOnTheLineIsStillSent) {
+    StartStand();
+    stand::TChannel& ch = Channel(0, 0);
+    ch.SetTarget(Target(3.0));
+    ch.Active = 1;
+    // Run the thread's synchronised calls one at a time until the write has
+    // reached the device: its acknowledgement now waits for this thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (sim->Stats("49")["cmd20"] == "0" && std::chrono::steady_clock::now() < deadline)
+        platform::MainThread().Drain();
+    ASSERT_EQ(sim->Stats("49")["target"], "3.0000");
+
+    ch.SetTarget(Target(4.0));
+    EXPECT_TRUE(Wait([&] { return sim->Stats("49")["codes"] == "29126,2184,2184"; }));  // 4.0
+    EXPECT_TRUE(Wait([&] { return ch.Regulator.SendSetpoints == 0; }));
+}
+
 TEST_F(PollTest, OutputValueIsWrittenOnce) {
     StartStand();
     stand::TChannel& ch = Channel(0, 0);
