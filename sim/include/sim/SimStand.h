@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "sim/Faults.h"
 #include "sim/Frame.h"
 #include "sim/StationConfig.h"
+#include "sim/Train.h"
 
 namespace sim {
 
@@ -44,7 +46,8 @@ struct TSimDevice {
     uint8_t address = 0;
     int controller = 0;  // index into Controllers()
     int channel = -1;    // channel index within the controller; -1: the controller's own address
-    TBrakePipe pipe;
+    TBrakePipe pipe;  // the regulator and the stand's outlet
+    std::optional<TTrain> train;  // the train on this channel, when a scenario put one there
     TFault fault;
     std::map<int, int> commands;  // requests received, by command code
     int replies = 0;
@@ -55,6 +58,9 @@ struct TSimDevice {
     bool hasOutput = false;
 
     bool HasChannel() const { return channel >= 0; }
+    // What the channel's meters read: the train's flow when there is one.
+    double Pressure() const { return pipe.Pressure(); }
+    double Flow() const { return train ? train->Flow() : pipe.Flow(); }
 };
 
 // Frames a port received that were not good requests.
