@@ -113,6 +113,7 @@ long TTCPSockClient::SendText(const std::string& text) {
 std::string TTCPSockClient::ReceiveText() {
     if (!connected_ && !Connect())
         return {};
+    overflowed_ = false;
     std::string result;
     std::vector<char> buf(MaxText);
     long wait = FirstWaitUs;
@@ -134,6 +135,13 @@ std::string TTCPSockClient::ReceiveText() {
         // Each chunk counts up to its first NUL: the server ends texts with one.
         const size_t len = strnlen(buf.data(), size_t(n));
         result.append(buf.data(), len);
+        if (result.size() > MaxReply) {
+            result.resize(MaxReply);
+            overflowed_ = true;
+            connected_ = false;
+            socket_->Close();
+            break;
+        }
         wait = NextWaitUs;
     }
     lastReply_ = result;

@@ -57,6 +57,8 @@ int TServer::PollTimeout(uint64_t nowMs) const {
             if (due != 0 && (next == 0 || due < next)) next = due;
         }
     }
+    const uint64_t radioDue = radio_ ? radio_->NextDue() : 0;
+    if (radioDue != 0 && (next == 0 || radioDue < next)) next = radioDue;
     if (next == 0) return -1;
     return next <= nowMs ? 0 : static_cast<int>(next - nowMs);
 }
@@ -77,6 +79,11 @@ void TServer::Run(int signalFd) {
         }
         size_t controlFrom = fds.size();
         control_.AddPollFds(fds);
+        const size_t radioFrom = fds.size();
+        if (radio_) {
+            radio_->Flush(now);
+            radio_->AddPollFds(fds);
+        }
         if (poll(fds.data(), fds.size(), PollTimeout(now)) < 0) continue;
         if (fds[0].revents & POLLIN) break;
 
@@ -92,7 +99,9 @@ void TServer::Run(int signalFd) {
                 }
             }
         }
-        std::vector<pollfd> controlFds(fds.begin() + static_cast<long>(controlFrom), fds.end());
+        if (radio_) radio_->Serve(std::vector<pollfd>(fds.begin() + static_cast<long>(radioFrom), fds.end()), now);
+        std::vector<pollfd> controlFds(fds.begin() + static_cast<long>(controlFrom),
+                                       fds.begin() + static_cast<long>(radioFrom));
         control_.Serve(controlFds, [this](const std::string& line) { return HandleControl(line); });
     }
     for (auto& p : ports_) p->Close();
@@ -125,6 +134,11 @@ std::string TServer::HandleControl(const std::string& line) {
     if (words.empty()) return "error empty command";
     const std::string& verb = words[0];
     if (verb == "ports") return "ok " + PortNames();
+    if (verb == "radio") {
+        if (!radio_) return "error no radio server (the station has no NetConnect section)";
+        stand_.Advance(platform::GetTick64());
+        return radio_->Control(words);
+    }
     if (verb == "disconnect" || verb == "reconnect") {
         bool disconnect = verb == "disconnect";
         if (words.size() < 2 || words.size() > (disconnect ? 3u : 2u)) {

@@ -7,6 +7,7 @@
 
 #include "ControlSocket.h"
 #include "PtyPort.h"
+#include "RadioListener.h"
 #include "sim/SimStand.h"
 
 namespace standsim {
@@ -18,6 +19,8 @@ public:
     // Creates one pseudo-terminal and link per port of the stand.
     bool OpenPorts(std::string& error);
     bool OpenControl(const std::string& path, std::string& error);
+    // The radio server to serve beside the ports (none: no radio).
+    void SetRadio(TRadioListener* radio) { radio_ = radio; }
     // "com1 com2 ..."
     std::string PortNames() const;
 
@@ -36,6 +39,7 @@ private:
     std::string portsDir_;
     std::vector<std::unique_ptr<TPtyPort>> ports_;
     TControlSocket control_;
+    TRadioListener* radio_ = nullptr;
 };
 
 }  // namespace standsim

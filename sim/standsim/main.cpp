@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "Server.h"
 #include "platform/Clock.h"
 #include "platform/Errors.h"
+#include "platform/Ini.h"
+#include "sim/RadioServer.h"
 #include "sim/Control.h"
 #include "sim/StationConfig.h"
 
@@ -88,6 +91,17 @@ int main(int argc, char** argv) {
     }
 
     standsim::TServer server(stand, options.ports);
+    // The radio server runs when the station says where the program looks for it.
+    std::unique_ptr<sim::TRadioServer> radioServer;
+    std::unique_ptr<standsim::TRadioListener> radio;
+    if (platform::TIniFile(options.station + "/config.ini").SectionExists("NetConnect")) {
+        int port = 0;
+        radioServer = std::make_unique<sim::TRadioServer>(stand, sim::LoadRadioConfig(options.station + "/config.ini", port));
+        radio = std::make_unique<standsim::TRadioListener>(*radioServer);
+        std::string error;
+        if (radio->Listen(port, error)) server.SetRadio(radio.get());
+        else std::cerr << "standsim: no radio server: " << error << "\n";
+    }
     for (const auto& fault : options.faults) {
         std::string answer = server.HandleControl("fault " + fault);
         if (answer != "ok") {

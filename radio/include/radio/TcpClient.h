@@ -43,7 +43,10 @@ public:
     // Sends the text and one NUL byte (8192 bytes at most); bytes sent.
     long SendText(const std::string& text);
     // The reply: the first data within about 2 s, then chunks as long as they
-    // keep coming within 100 µs, each cut at its first NUL.
+    // keep coming within 100 µs, each cut at its first NUL. A reply past
+    // MaxReply is cut there and the connection closed (Overflowed()): no
+    // real reply is that long, and a server that never stops must not hold
+    // the caller or its memory.
     std::string ReceiveText();
     void SetPort(int port);
 
@@ -52,6 +55,7 @@ public:
     int LastError() const { return lastError_; }
     std::string LastErrorText() const { return NetErrorText(lastError_); }
     const std::string& LastReply() const { return lastReply_; }
+    bool Overflowed() const { return overflowed_; }
 
     std::string Host = "127.0.0.1";
     Handler OnMessage;
@@ -60,6 +64,7 @@ public:
     static constexpr long FirstWaitUs = 2000100;
     static constexpr long NextWaitUs = 100;
     static constexpr size_t MaxText = 8192;
+    static constexpr size_t MaxReply = 65536;
 
 private:
     bool Fail(int code);
@@ -70,6 +75,7 @@ private:
     int lastError_ = 0;
     bool connected_ = false;
     std::string lastReply_;
+    bool overflowed_ = false;
 };
 
 }  // namespace radio
