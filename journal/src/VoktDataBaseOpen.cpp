@@ -210,12 +210,28 @@ void TVoktDataBase::OpenJournal() {
 
         OpenMirror();
         UpgradeSchema();
+        StartMissingMirror();
     } catch (...) {
         // Never leave a half-open journal behind.
         CloseMirror();
         DropMain();
         throw;
     }
+}
+
+// With back-up on and no mirror yet (a new station, a mirror deleted by
+// hand), saves would silently go to the journal alone: make the mirror from
+// the journal that was just checked and brought up to date.
+void TVoktDataBase::StartMissingMirror() {
+    const std::string mirror = MirrorPath();
+    if (!settings_.BackUp || archive_ || mirror_ || platform::FileExists(mirror))
+        return;
+    const int rc = platform::CopyFileChunked(path_, mirror);
+    if (rc != 0) {
+        LogBase("Не удалось создать резервную копию журнала: " + std::string(std::strerror(rc)));
+        return;
+    }
+    OpenMirror();
 }
 
 void TVoktDataBase::OpenMirror() {

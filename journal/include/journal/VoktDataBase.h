@@ -103,6 +103,7 @@ private:
     void OpenMain(const std::string& path, bool create);
     void KeyIfEncrypted(TSQLiteDatabase& db);
     void CreateFreshJournal();
+    void StartMissingMirror();
     void DropMain();
     void SwitchBackUpOff();
     void OnBoth(const std::function<void(TSQLiteDatabase&)>& write);
