@@ -3,6 +3,7 @@
 #if __has_include("sim/testing/StandSim.h")
 #include "platform/Process.h"
 #include "sim/testing/StandSim.h"
+#include "RunOvitctl.h"
 
 #include <gtest/gtest.h>
 
@@ -19,33 +20,13 @@ namespace {
 
 using sim::testing::TTempDir;
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string CopyDemoStation(const std::string& folder) {
-    std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(std::getenv("OVIT_SOURCE_DIR")) + "/station/config.ini",
-                               folder + "/config.ini");
-    return folder;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+using tooltest::Contains;
+using tooltest::CopyDemoStation;
+using tooltest::RunResult;
 
 // A short run to its end, with OVIT_COM_DIR pointing at `ports`.
 RunResult Ovitctl(const TTempDir& work, const std::string& ports, const std::string& args) {
-    const std::string cmd = "OVIT_COM_DIR=" + ports + " " + OVITCTL_PATH + " " + args + " >" + work.Path() + "/out" +
-                            " 2>" + work.Path() + "/err" + " </dev/null";
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(work.Path() + "/out"),
-            ReadAll(work.Path() + "/err")};
+    return tooltest::RunOvitctl(work.Path(), args, ports);
 }
 
 TEST(OvitctlMonitor, PrintsLiveReadingsAndOnStopLeavesEveryChannelAtTheBasePressure) {

@@ -1,39 +1,17 @@
 // ovitctl settings, run as a service engineer would run it.
 #include "platform/Encoding.h"
-#include "testutil/TempDir.h"
+#include "RunOvitctl.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <sys/wait.h>
+
+using tooltest::RunResult;
 
 namespace {
 
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
+RunResult Ovitctl(const testutil::TempDir& work, const std::string& args) { return tooltest::RunOvitctl(work.Path(), args); }
 
-RunResult Ovitctl(const testutil::TempDir& work, const std::string& args) {
-    const std::string out = work.File("stdout");
-    const std::string err = work.File("stderr");
-    const std::string cmd = std::string(OVITCTL_PATH) + " " + args + " >" + out + " 2>" + err + " </dev/null";
-    const int status = std::system(cmd.c_str());
-    RunResult r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = testutil::ReadAll(out);
-    r.err = testutil::ReadAll(err);
-    return r;
-}
-
-std::string DemoStation(const testutil::TempDir& dir) {
-    const std::string home = dir.File("station");
-    std::filesystem::create_directories(home);
-    std::filesystem::copy_file(std::string(std::getenv("OVIT_SOURCE_DIR")) + "/station/config.ini", home + "/config.ini");
-    return home;
-}
+std::string DemoStation(const testutil::TempDir& dir) { return tooltest::CopyDemoStation(dir.File("station")); }
 
 }  // namespace
 

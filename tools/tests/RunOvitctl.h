@@ -1,0 +1,39 @@
+#pragma once
+// Runs ovitctl to its end as a service engineer would, capturing its output.
+#include "testutil/TempDir.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace tooltest {
+
+struct RunResult {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+// `workDir` receives the captured output; `comDir`, when given, becomes
+// OVIT_COM_DIR so the run finds the simulator's ports.
+inline RunResult RunOvitctl(const std::string& workDir, const std::string& args, const std::string& comDir = "") {
+    const std::string out = workDir + "/ovitctl.out";
+    const std::string err = workDir + "/ovitctl.err";
+    std::string cmd = comDir.empty() ? "" : "OVIT_COM_DIR=" + comDir + " ";
+    cmd += std::string(OVITCTL_PATH) + " " + args + " >" + out + " 2>" + err + " </dev/null";
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testutil::ReadAll(out), testutil::ReadAll(err)};
+}
+
+// A copy of the demo station's settings in `folder`.
+inline std::string CopyDemoStation(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::string(std::getenv("OVIT_SOURCE_DIR")) + "/station/config.ini",
+                               folder + "/config.ini", std::filesystem::copy_options::overwrite_existing);
+    return folder;
+}
+
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace tooltest
