@@ -212,13 +212,20 @@ void TVoktDataBase::SaveComments(TVU45Proxy& record, bool transfer, bool mirror,
                         target = to;
                 ref = target;
             }
+            const TSQLiteParam created = c->DateCreate.empty() ? NowDateTimeText() : c->DateCreate;
+            const TSQLiteParam modified =
+                c->DateModify.empty() ? TSQLiteParam(std::monostate{}) : TSQLiteParam(c->DateModify);
             main_->ExecuteWith(
                 "INSERT INTO [Comments] (Comment, VU45_ID, Deleted, RefCommentID, DateCreate, DateModify) "
                 "VALUES (?, ?, ?, ?, ?, ?)",
-                {c->Text, record.ID, c->Deleted, ref,
-                 c->DateCreate.empty() ? NowDateTimeText() : c->DateCreate,
-                 c->DateModify.empty() ? TSQLiteParam(std::monostate{}) : TSQLiteParam(c->DateModify)});
-            idMap.emplace_back(c->ID, main_->LastInsertId());
+                {c->Text, record.ID, c->Deleted, ref, created, modified});
+            const int64_t id = main_->LastInsertId();
+            if (mirror)
+                mirror_->ExecuteWith(
+                    "INSERT INTO [Comments] (CommentID, Comment, VU45_ID, Deleted, RefCommentID, DateCreate, DateModify) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                    {id, c->Text, record.ID, c->Deleted, ref, created, modified});
+            idMap.emplace_back(c->ID, id);
         }
         return;
     }
@@ -236,7 +243,9 @@ void TVoktDataBase::SaveComments(TVU45Proxy& record, bool transfer, bool mirror,
 bool TVoktDataBase::SaveRecord(TVU45Proxy& record, bool transfer) {
     if (!main_)
         return false;
-    const bool mirror = MirrorActive() && !transfer;
+    // Records coming back from the archive go to the mirror too: a mirror
+    // that lacks them would, once restored, drop them for good.
+    const bool mirror = MirrorActive();
     const int64_t previousId = record.ID;
     std::vector<std::pair<TComment*, int64_t>> newIds;
     if (batch_ && !main_->IsTransactionOpen()) {
@@ -258,8 +267,11 @@ bool TVoktDataBase::SaveRecord(TVU45Proxy& record, bool transfer) {
             WriteBlobs(*mirror_, record, record.ID);
             InsertTableRows(*mirror_, record, record.ID);
         }
-        if (transfer && record.Deleted)
+        if (transfer && record.Deleted) {
             main_->ExecuteWith("UPDATE [VU45] SET [Deleted] = ? WHERE ID = ?", {true, record.ID});
+            if (mirror)
+                mirror_->ExecuteWith("UPDATE [VU45] SET [Deleted] = ? WHERE ID = ?", {true, record.ID});
+        }
         SaveComments(record, transfer, mirror, newIds);
         if (!batch_)
             CommitBoth(mirror);

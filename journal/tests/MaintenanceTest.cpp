@@ -93,7 +93,7 @@ TEST_F(MaintenanceTest, StaleViewIsReplacedNotReused) {
     EXPECT_EQ(*db->ListDates(), std::vector<std::string>{"05.03.2017"});
 }
 
-TEST_F(MaintenanceTest, RestoreBringsBackHistoryAndMarksButNotIntoTheMirror) {
+TEST_F(MaintenanceTest, RestoreBringsBackHistoryAndMarksIntoJournalAndMirror) {
     Fill(5, 2, 1);
     Fill(6, 1, 1);
     // history and a soft deletion on a record of the 5th
@@ -122,7 +122,13 @@ TEST_F(MaintenanceTest, RestoreBringsBackHistoryAndMarksButNotIntoTheMirror) {
         "WHERE o.DateModify IS NOT NULL");
     ASSERT_EQ(history->RowCount(), 1);  // the chain points at the restored old row
     EXPECT_EQ(history->AsText(0), "исправлено");
-    EXPECT_EQ(QueryValue(MirrorPath(), "SELECT COUNT(*) FROM VU45"), "0");
+    // The mirror holds the same rows under the same ids, so a later restore
+    // from it keeps the records that came back from the archive.
+    for (const char* sql : {"SELECT group_concat(ID || ':' || Deleted) FROM (SELECT ID, Deleted FROM VU45 ORDER BY ID)",
+                            "SELECT group_concat(CommentID || ':' || ifnull(RefCommentID, '-')) FROM "
+                            "(SELECT CommentID, RefCommentID FROM Comments ORDER BY CommentID)",
+                            "SELECT COUNT(*) FROM VU45PressTable"})
+        EXPECT_EQ(QueryValue(MirrorPath(), sql), QueryValue(JournalPath(), sql)) << sql;
 }
 
 TEST_F(MaintenanceTest, RestoreRefusals) {

@@ -212,12 +212,11 @@ TEST_F(RecordsTest, MirrorIsWrittenExactlyWhenItShouldBe) {
     StartMirror(db);
     auto normal = FullRecord("05.03.2017");
     ASSERT_TRUE(db->SaveRecord(*normal, false));
-    auto transfer = FullRecord("05.03.2017");
+    auto transfer = FullRecord("05.03.2017");  // back from the archive: mirrored too
     ASSERT_TRUE(db->SaveRecord(*transfer, true));
-    EXPECT_EQ(Count(db->Mirror(), "VU45"), 1);
+    EXPECT_EQ(Count(db->Mirror(), "VU45"), 2);
     EXPECT_EQ(Count(db->Main(), "VU45"), 2);
-    // The mirror now lags by one row; the next record still gets the
-    // journal's id there, so later updates by id meet the same row.
+    // Mirror rows carry the journal's ids, so later updates by id meet the same row.
     auto next = FullRecord("05.03.2017");
     next->SetFieldText("TrainNumber", "следующий");
     ASSERT_TRUE(db->SaveRecord(*next, false));
@@ -228,7 +227,7 @@ TEST_F(RecordsTest, MirrorIsWrittenExactlyWhenItShouldBe) {
     Settings.BackUp = false;
     auto off = FullRecord("05.03.2017");
     ASSERT_TRUE(db->SaveRecord(*off, false));
-    EXPECT_EQ(Count(db->Mirror(), "VU45"), 2);
+    EXPECT_EQ(Count(db->Mirror(), "VU45"), 3);
 }
 
 TEST_F(RecordsTest, FailureInsideABatchEndsIt) {
