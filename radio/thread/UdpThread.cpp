@@ -52,6 +52,16 @@ double PressToRaw(const stand::TMi& mi, double press) {
     return raw;
 }
 
+// Values no block sends (a reading beyond a hundred atmospheres, a wave time
+// before the epoch): the record is as bad as a malformed one.
+bool Plausible(const TRadioReply& r) {
+    const auto pressOk = [](double p) { return app::IsNoValue(p) || (std::isfinite(p) && p > -1.0 && p < 10.0); };
+    if (!pressOk(r.Press)) return false;
+    for (const TBufferSample& sample : r.Buffer)
+        if (!pressOk(sample.Press)) return false;
+    return r.Wave >= -1 && r.Akb >= -1 && r.Gps >= -1;
+}
+
 }  // namespace
 
 TUdpThread::TUdpThread(stand::TVOKT& stand, const TUdpThreadOptions& options)
@@ -186,7 +196,7 @@ void TUdpThread::Exchange(const TBlockPlan& plan) {
         for (const auto& f : fields) text += f + "#";
         Log("<-:" + text);
         const auto parsed = ParseReply(fields, options_.VoktEmul);
-        if (!parsed) throw app::EVoktError(BadReplyText);
+        if (!parsed || !Plausible(*parsed)) throw app::EVoktError(BadReplyText);
         if (!parsed->Buffer.empty()) FastNext = true;
         Sync([&] { ApplyReply(stand_, *parsed, plan.Command, CurController, CurChannel, CurBlock); });
     }
