@@ -94,3 +94,26 @@ TEST(Paths, ComPortsPreferTheSimulatorFolder) {
     ASSERT_EQ(::symlink("/dev/null", dir.File("com3").c_str()), 0);
     EXPECT_EQ(ComDevicePath(3), dir.File("com3"));
 }
+
+#include "platform/ThreadPriority.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+
+TEST(ThreadPriority, LowersOnlyTheCallingThread) {
+    const int mainBefore = ::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+    int workerBefore = 0;
+    int workerAfter = 0;
+    bool ok = false;
+    std::thread worker([&] {
+        const id_t tid = id_t(::syscall(SYS_gettid));
+        workerBefore = ::getpriority(PRIO_PROCESS, tid);
+        ok = platform::LowerCurrentThreadPriority();
+        workerAfter = ::getpriority(PRIO_PROCESS, tid);
+    });
+    worker.join();
+    ASSERT_TRUE(ok);
+    EXPECT_GT(workerAfter, workerBefore);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))), mainBefore);
+}

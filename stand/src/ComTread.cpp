@@ -11,6 +11,7 @@
 #include "hdlc.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
+#include "platform/ThreadPriority.h"
 #include "stand/ControllerCommands.h"
 #include "stand/Vokt.h"
 
@@ -94,6 +95,7 @@ bool TComTread::WaitPause() {
 }
 
 void TComTread::Execute() {
+    platform::LowerCurrentThreadPriority();
     TakeView();
     EmuSecond.clear();
     for (const auto& c : stand_.Controllers) EmuSecond.emplace_back(c->Channels.size(), -1);
