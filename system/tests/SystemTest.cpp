@@ -1,0 +1,140 @@
+// Start and stop of the core against the simulator: ready within the wait,
+// no ports at all, a broken settings file, radio off, the stand-alone
+// terminal's settings path, and stops that are always safe and bounded.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/Clock.h"
+#include "platform/MainThread.h"
+#include "platform/Paths.h"
+#include "sim/testing/StandSim.h"
+#include "system/System.h"
+#include "testutil/TempDir.h"
+
+namespace {
+
+std::string Station(int radioPort, bool radio, bool firstController = true) {
+    std::string text = "[VOKT]\nEnableRadio=" + std::string(radio ? "1" : "0") + "\n";
+    if (firstController) text += "[Controler0]\nComPort=212\nAdress=48\n5Channel=1\n[Controler0_Channel0]\nAdr=1\nWay=1\n";
+    text += "[Controler1]\nComPort=213\nAdress=16\n5Channel=1\n[Controler1_Channel0]\nAdr=1\nWay=2\n";
+    text += "[NetConnect]\nIpAddresManager=127.0.0.1\nIPVoktPort=" + std::to_string(radioPort) + "\n";
+    return text;
+}
+
+class SystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::MainThread().SetMainThreadHere();
+        platform::SetProgramFolder(dir_.Path());
+        ::setenv("OVIT_COM_DIR", dir_.File("no-ports").c_str(), 1);
+    }
+    void TearDown() override {
+        ovsys::DoneSystem(system_);
+        ::unsetenv("OVIT_COM_DIR");
+        platform::SetProgramFolder("");
+    }
+
+    // The simulator on the station; the settings then name its radio port.
+    void StartSimulator(bool radio) {
+        sim::testing::WriteStationConfig(dir_.Path(), Station(0, radio));
+        sim_ = std::make_unique<sim::testing::TStandSim>(dir_.Path());
+        const std::string answer = sim_->Control("radio port");
+        ASSERT_EQ(answer.rfind("ok port=", 0), 0u) << answer;
+        sim::testing::WriteStationConfig(dir_.Path(), Station(std::stoi(answer.substr(8)), radio));
+        ::setenv("OVIT_COM_DIR", sim_->PortsDir().c_str(), 1);
+    }
+
+    void ExpectEmpty() {
+        EXPECT_FALSE(system_.Settings);
+        EXPECT_FALSE(system_.Stand);
+        EXPECT_FALSE(system_.ComThread);
+        EXPECT_FALSE(system_.RadioThread);
+    }
+
+    testutil::TempDir dir_;
+    std::unique_ptr<sim::testing::TStandSim> sim_;
+    ovsys::TSystem system_;
+};
+
+TEST_F(SystemTest, ReadyAgainstTheSimulatorAndStopsWithTheShutdownPass) {
+    StartSimulator(true);
+    const uint64_t start = platform::GetTick64();
+    ASSERT_TRUE(ovsys::InitSystem(system_));
+    EXPECT_LT(platform::GetTick64() - start, uint64_t(ovsys::ReadyWaitMs));
+    ASSERT_TRUE(system_.ComThread && system_.ComThread->Ready());
+    ASSERT_TRUE(system_.RadioThread);
+    EXPECT_FALSE(system_.ComThread->Ended());
+
+    // The radio link is up: the server is asked to forget old bindings first.
+    ASSERT_TRUE(platform::MainThread().WaitDraining(
+        [&] { return system_.Stand->OffAllMiPending == 0 && system_.Stand->BlockListsKnown(); },
+        std::chrono::milliseconds(8000)));
+
+    // The radio server stops answering: the stop still ends within its bound.
+    ASSERT_EQ(sim_->Control("radio fault silence"), "ok");
+    system_.Stand->GetChannel(0, 0)->UseBlocks = 1;
+    system_.Stand->GetChannel(0, 0)->Blocks.Tail.Address = 2;
+    ASSERT_EQ(sim_->Control("reset all"), "ok");
+    const uint64_t stop = platform::GetTick64();
+    ovsys::DoneSystem(system_);
+    EXPECT_LT(platform::GetTick64() - stop, 5000u);
+    ExpectEmpty();
+    // The shutdown pass left the enabled channels at the base pressure.
+    EXPECT_NE(sim_->Stats("49").at("cmd20"), "0");
+    EXPECT_NE(sim_->Stats("17").at("cmd20"), "0");
+
+    ovsys::DoneSystem(system_);
+    ExpectEmpty();
+}
+
+TEST_F(SystemTest, AllPortsAbsentStillStarts) {
+    sim::testing::WriteStationConfig(dir_.Path(), Station(1, false));
+    ASSERT_TRUE(ovsys::InitSystem(system_));
+    ASSERT_TRUE(system_.ComThread);
+    EXPECT_TRUE(system_.ComThread->Ended());
+    EXPECT_FALSE(system_.RadioThread);  // radio off
+    ovsys::DoneSystem(system_);
+    ExpectEmpty();
+}
+
+TEST_F(SystemTest, FailedStartsLeaveNoThreadAndStopSafely) {
+    struct TCase {
+        const char* name;
+        bool writeFile;
+        bool firstController;
+    };
+    for (const TCase& c : {TCase{"no settings file", false, true}, TCase{"first controller missing", true, false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir_.File("config.ini"));
+        if (c.writeFile) sim::testing::WriteStationConfig(dir_.Path(), Station(1, true, c.firstController));
+        EXPECT_FALSE(ovsys::InitSystem(system_));
+        EXPECT_TRUE(system_.Settings && system_.Stand);
+        EXPECT_FALSE(system_.ComThread);
+        EXPECT_FALSE(system_.RadioThread);
+        ovsys::DoneSystem(system_);
+        ovsys::DoneSystem(system_);
+        ExpectEmpty();
+    }
+}
+
+TEST_F(SystemTest, StandaloneTerminalReadsTheSettingsOneFolderUp) {
+    sim::testing::WriteStationConfig(dir_.Path(), Station(1, false));
+    std::filesystem::create_directory(dir_.File("terminal"));
+    platform::SetProgramFolder(dir_.File("terminal"));
+    EXPECT_FALSE(ovsys::InitSystem(system_));
+    ovsys::DoneSystem(system_);
+
+    system_.TerminalStandalone = true;
+    EXPECT_EQ(std::filesystem::weakly_canonical(ovsys::SettingsPath(true)),
+              std::filesystem::weakly_canonical(dir_.File("config.ini")));
+    ASSERT_TRUE(ovsys::InitSystem(system_));
+    EXPECT_EQ(system_.Stand->ControllerCount(), 2);
+    // A second start after a stop makes fresh objects.
+    ovsys::DoneSystem(system_);
+    ASSERT_TRUE(ovsys::InitSystem(system_));
+    EXPECT_EQ(system_.Stand->ControllerCount(), 2);
+}
+
+}  // namespace
