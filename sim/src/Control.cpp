@@ -105,7 +105,11 @@ std::string StatsLine(TSimStand& stand, const TSimDevice& d) {
     }
     if (d.hasOutput) out << " output=" << Fixed(d.output);
     if (d.HasChannel()) {
-        out << " pressure=" << Fixed(d.pipe.Pressure()) << " flow=" << Fixed(d.pipe.Flow());
+        out << " pressure=" << Fixed(d.pipe.Pressure()) << " flow=" << Fixed(d.Flow());
+    }
+    if (d.train) {
+        out << " wagons=" << d.train->Config().wagons << " head=" << Fixed(d.train->HeadPressure())
+            << " tail=" << Fixed(d.train->TailPressure());
     }
     out << " feed=" << Fixed(stand.ControllerOf(d).feed.Pressure());
     out << " fault=" << FaultText(d.fault);
@@ -136,25 +140,51 @@ std::string CmdStats(TSimStand& stand, const std::vector<std::string>& words) {
     return StatsLine(stand, *devices.front());
 }
 
+// "all" reaches the controllers' own addresses too; those carry no train.
+bool AllHaveTrains(std::vector<TSimDevice*>& devices) {
+    std::erase_if(devices, [](const TSimDevice* d) { return !d->HasChannel(); });
+    if (devices.empty()) return false;
+    for (const TSimDevice* d : devices) {
+        if (!d->train) return false;
+    }
+    return true;
+}
+
 std::string CmdSet(TSimStand& stand, const std::vector<std::string>& words) {
-    if (words.size() != 4) return "error usage: set TARGET pressure|leak|feed|status VALUE";
+    if (words.size() != 4) return "error usage: set TARGET pressure|leak|feed|status|intensiveleak VALUE";
     auto target = ParseTarget(words[1]);
     if (!target) return "error bad target: " + words[1];
     auto value = ParseNumber(words[3]);
     if (!value || *value < 0 || *value > 100000) return "error bad value: " + words[3];
     const std::string& what = words[2];
-    if (what != "pressure" && what != "leak" && what != "feed" && what != "status") {
+    if (what != "pressure" && what != "leak" && what != "feed" && what != "status" && what != "intensiveleak") {
         return "error unknown setting: " + what;
     }
     if (what == "status" && *value > 255) return "error bad value: " + words[3];
     auto devices = Devices(stand, *target);
     if (devices.empty()) return "error no device at " + words[1];
+    if (what == "intensiveleak" && !AllHaveTrains(devices)) return "error no train at " + words[1];
     for (TSimDevice* d : devices) {
         if (what == "pressure") d->pipe.SetPressure(*value);
+        if (what == "pressure" && d->train) d->train->Fill(*value);
         if (what == "leak") d->pipe.SetLeak(*value);
+        if (what == "leak" && d->train) d->train->SetLeak(*value);
+        if (what == "intensiveleak") d->train->SetIntensiveLeak(*value);
         if (what == "feed") stand.ControllerOf(*d).feed.SetBase(*value);
         if (what == "status") stand.ControllerOf(*d).status = static_cast<uint8_t>(*value);
     }
+    return "ok";
+}
+
+// The tail block's valve, as the radio command VALVE opens it.
+std::string CmdValve(TSimStand& stand, const std::vector<std::string>& words) {
+    if (words.size() != 2) return "error usage: valve TARGET";
+    auto target = ParseTarget(words[1]);
+    if (!target) return "error bad target: " + words[1];
+    auto devices = Devices(stand, *target);
+    if (devices.empty()) return "error no device at " + words[1];
+    if (!AllHaveTrains(devices)) return "error no train at " + words[1];
+    for (TSimDevice* d : devices) d->train->OpenTailValve();
     return "ok";
 }
 
@@ -208,6 +238,7 @@ std::optional<std::string> ExecuteControl(TSimStand& stand, const std::vector<st
     if (verb == "stats") return CmdStats(stand, words);
     if (verb == "set") return CmdSet(stand, words);
     if (verb == "reset") return CmdReset(stand, words);
+    if (verb == "valve") return CmdValve(stand, words);
     if (verb == "portstats") return CmdPortStats(stand, words);
     return std::nullopt;
 }

@@ -12,6 +12,11 @@ namespace {
 // library's IP route, which has no device behind it.
 constexpr int kMaxComPort = 239;
 
+// Steps in which a train follows its regulator: fine enough for brake-wave
+// times. Of a long quiet spell only the last minute is walked that finely.
+constexpr uint64_t kTrainStepMs = 50;
+constexpr uint64_t kTrainFineMs = 60000;
+
 // Line noise for the noise fault: no flag among it, an escape byte included,
 // since a stray escape before the frame must not upset the host either.
 constexpr std::array<uint8_t, 6> kNoise{0x00, 0x7D, 0xFF, 0x55, 0xA5, 0x13};
@@ -105,7 +110,25 @@ void TSimStand::Advance(uint64_t nowMs) {
     now_ = nowMs;
     for (auto& c : controllers_) c.feed.Step(nowMs);
     for (auto& d : devices_) {
-        if (d.HasChannel()) d.pipe.Step(dt, controllers_[d.controller].feed.Pressure());
+        if (!d.HasChannel()) continue;
+        double feed = controllers_[d.controller].feed.Pressure();
+        if (!d.train) {
+            d.pipe.Step(dt, feed);
+            continue;
+        }
+        // The train sees the regulator's ramp, not just where it ended.
+        uint64_t t = nowMs - dt;
+        if (dt > kTrainFineMs) {
+            d.pipe.Step(dt - kTrainFineMs, feed);
+            t = nowMs - kTrainFineMs;
+            d.train->Advance(t, d.pipe.Pressure());
+        }
+        while (t < nowMs) {
+            uint64_t step = std::min<uint64_t>(kTrainStepMs, nowMs - t);
+            t += step;
+            d.pipe.Step(step, feed);
+            d.train->Advance(t, d.pipe.Pressure());
+        }
     }
 }
 
@@ -149,7 +172,7 @@ bool TSimStand::Apply(TSimDevice& device, const TRequest& request, std::vector<u
     switch (request.command) {
         case kCmdMeasure:
             if (!device.HasChannel()) return false;
-            PutWord(data, FlowToRaw(device.pipe.Flow()));
+            PutWord(data, FlowToRaw(device.Flow()));
             PutWord(data, PressureToRaw(device.pipe.Pressure()));
             PutWord(data, PressureToRaw(controller.feed.Pressure()));
             data.push_back(0);

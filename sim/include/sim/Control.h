@@ -6,7 +6,8 @@
 //   fault TARGET KIND [ARG] [*N]      -> ok        (KIND as in Faults.h)
 //   clear TARGET                      -> ok        (same as "fault TARGET none")
 //   stats TARGET                      -> ok addr=3 port=1 requests=.. cmd25=.. ...
-//   set TARGET pressure|leak|feed|status VALUE -> ok
+//   set TARGET pressure|leak|feed|status|intensiveleak VALUE -> ok
+//   valve TARGET                      -> ok        (opens the tail valve of the train there)
 //   reset TARGET                      -> ok        (zero the request counters)
 //   portstats N                       -> ok port=1 frames=.. badfcs=.. ...
 //

@@ -82,6 +82,7 @@ public:
 
     // Moves every model on to `nowMs` (earlier times are ignored).
     void Advance(uint64_t nowMs);
+    uint64_t Now() const { return now_; }
 
     // A good request frame from `port`.
     TReply Handle(int port, const TRequest& request, uint64_t nowMs);

@@ -79,8 +79,11 @@ public:
 private:
     void Substep(double seconds, double outletAtm);
     void UpdateLeaks();
+    int IntensiveLeakCell() const;
     void WatchBrakes();
+    void BrakesApplied();
     void StartWave(double fromM);
+    void AddDischarges();
     // Travel time (ms) of a wave between two points, or nothing when a
     // closed cock lies between them.
     std::optional<uint64_t> TravelMs(double fromM, double toM) const;
@@ -96,11 +99,18 @@ private:
     std::vector<double> vent_;      // per cell, flow units per atm to the open air
     std::vector<double> diag_, upper_, rhs_;  // scratch for the implicit step
     std::deque<std::pair<uint64_t, double>> headHistory_;  // recent (ms, atm) at the head
+    bool intensiveOpen_ = false;
     bool applied_ = false;          // the train's brakes are on
-    double appliedLow_ = 0.0;       // lowest head pressure while applied
+    double appliedLowHead_ = 0.0;   // lowest head pressure while applied
+    double tailAtApply_ = 0.0;      // ... and the tail's, from the application on
+    double appliedLowTail_ = 0.0;
     double sensitiveRef_ = 0.0;     // charged pressure at the sensitive brake
     uint64_t valveUntil_ = 0;
-    uint64_t surgeUntil_ = 0;
+    struct TWaveFront {
+        uint64_t start;
+        double fromM;
+    };
+    std::vector<TWaveFront> fronts_;  // waves still running or still drawing air
     std::vector<uint64_t> headWaves_, tailWaves_;  // arrival times, sorted
 };
 
