@@ -220,15 +220,24 @@ bool TChannalAlgoritm::LoadFromText(std::string_view text, const app::TVoktSetti
 
 bool TChannalAlgoritm::LoadFromFile(const std::string& path, const app::TVoktSettings& settings, std::string* error) {
     Clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const auto fail = [&](const std::string& why) {
         if (error)
-            *error = "файл не найден";
+            *error = path + ": " + why;
         return false;
-    }
+    };
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail("файл не найден");
+    // An algorithm is a few dozen lines; anything this large is not one, and
+    // reading it whole could take the memory the stand needs.
+    if (platform::FileSize(path) > MaxAlgorithmFileSize)
+        return fail("файл слишком большой");
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    return LoadFromText(platform::Cp1251ToUtf8(bytes.str()), settings, error);
+    std::string why;
+    if (!LoadFromText(platform::Cp1251ToUtf8(bytes.str()), settings, &why))
+        return fail(why);
+    return true;
 }
 
 bool TChannalAlgoritm::Start() {

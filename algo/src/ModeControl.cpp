@@ -33,22 +33,24 @@ app::TVoktMode& TSetingsWay::Mode(int code) {
     return Modes[size_t(app::IsModeCode(code) ? code + 1 : 0)];
 }
 
-int64_t TailWaitMs(int wagons) {
+namespace {
+
+// Train length class by axles (four a wagon): below 300, below 400, longer.
+size_t LengthClass(int wagons) {
     const int64_t axles = int64_t(wagons) * 4;
-    if (axles < 300)
-        return 65000;
-    if (axles < 400)
-        return 78000;
-    return 104000;
+    return axles < 300 ? 0 : axles < 400 ? 1 : 2;
+}
+
+}  // namespace
+
+int64_t TailWaitMs(int wagons) {
+    constexpr int64_t waits[] = {65000, 78000, 104000};
+    return waits[LengthClass(wagons)];
 }
 
 double TailTolerance(int wagons) {
-    const int64_t axles = int64_t(wagons) * 4;
-    if (axles < 300)
-        return 0.31;
-    if (axles < 400)
-        return 0.51;
-    return 0.71;
+    constexpr double tolerances[] = {0.31, 0.51, 0.71};
+    return tolerances[LengthClass(wagons)];
 }
 
 TDiagnosticInfo::TDiagnosticInfo(const app::TVoktSettings* settings, stand::TVOKT* stand)

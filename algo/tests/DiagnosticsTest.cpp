@@ -96,9 +96,9 @@ TEST_F(Diagnostics, DensityEstimateOncePerTrainAfterIntegrity) {
     EXPECT_TRUE(D().DensityGo.Empty());  // no integrity sign yet
     D().Integrity.Set();
     ASSERT_TRUE(SetMode(app::modFurLough));
-    Hold(60, 5.0, 600);
+    Hold(61, 5.0, 600);
     EXPECT_TRUE(D().DensityGo.Empty());  // 60 s is not more than 60 s
-    Hold(2, 5.0, 600);
+    Hold(1, 5.0, 600);
     ASSERT_EQ(D().DensityGo.Values.size(), 1u);
     EXPECT_EQ(D().DensityGo.Values[0].Seconds, 50);
     Hold(10, 5.0, 300);

@@ -37,6 +37,8 @@ bool ConditionNeedsBlocks(int condition);
 // A time limit of 0 in a file means "no limit" and is kept as this.
 constexpr int32_t NoTimeLimit = 214748;
 constexpr int GroupSlots = 5;
+// Larger algorithm files are refused unread.
+constexpr long long MaxAlgorithmFileSize = 1 << 20;
 
 struct TStep {
     uint64_t StartTick = 0;
@@ -57,7 +59,8 @@ enum TAlgoritmState : uint8_t {
 class TChannalAlgoritm {
 public:
     // Clears, then reads and parses the file. On failure the algorithm is
-    // empty, false is returned and `error` (when given) says which line failed.
+    // empty, false is returned and `error` (when given) names the file and
+    // says what failed.
     bool LoadFromFile(const std::string& path, const app::TVoktSettings& settings, std::string* error = nullptr);
     // The same from text already in UTF-8 (tests, the service terminal).
     bool LoadFromText(std::string_view text, const app::TVoktSettings& settings, std::string* error = nullptr);
