@@ -28,6 +28,7 @@ bool InitSystem(TSystem& s) {
     const std::string path = SettingsPath(s.TerminalStandalone);
     s.Settings = std::make_unique<app::TVoktSettings>();
     s.Settings->Load(path);
+    s.Settings->VoktEmul = s.Settings->VoktEmul || s.ForceEmulation;
     if (s.Settings->BasePressure) app::ApplyBasePressures(*s.Settings->BasePressure);
 
     s.Stand = std::make_unique<stand::TVOKT>();

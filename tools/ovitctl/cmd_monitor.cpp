@@ -1,8 +1,9 @@
-// ovitctl monitor: the stand polled live from the command line. Loads the
-// station, starts the polling thread, switches the given channels on and
-// prints one line per channel update until the time is up or Ctrl+C; then
-// stops the thread the way the program does, so every enabled channel is
-// left at the base pressure and the ports are closed.
+// ovitctl monitor: the stand polled live from the command line. Starts the
+// core the way the program does (settings, stand, polling and radio
+// threads), switches the given channels on, binds the given block pairs and
+// prints one line per channel or block update until the time is up or
+// Ctrl+C; then stops it the way the program does, so every enabled channel
+// is left at the base pressure and the ports are closed.
 #include "Commands.h"
 
 #include "app/Settings.h"
@@ -13,6 +14,7 @@
 #include "platform/StopSignal.h"
 #include "stand/ComTread.h"
 #include "stand/Vokt.h"
+#include "system/System.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,7 +26,6 @@ namespace ovitctl {
 
 namespace {
 
-constexpr int ReadyWaitMs = 7000;
 constexpr double MaxPressureAtm = 10.0;
 
 struct TChannelTarget {
@@ -70,6 +71,36 @@ TChannelTarget ParseChannel(const std::string& text, const std::string& option, 
     return t;
 }
 
+// "C:CH:HEAD:TAIL:TRACK": a pair of blocks for a channel's train.
+struct TBinding {
+    int Controller = 0;
+    int Channel = 0;
+    int Head = 255;
+    int Tail = 255;
+    int Track = 0;
+};
+
+TBinding ParseBinding(const std::string& text) {
+    const std::vector<std::string> parts = app::Split(text, ':');
+    if (parts.size() != 5)
+        throw EUsage("ожидается К:КАН:ГОЛОВА:ХВОСТ:ПУТЬ в --bind: " + text);
+    TBinding b;
+    b.Controller = ParseIndex(parts[0], "bind");
+    b.Channel = ParseIndex(parts[1], "bind");
+    b.Head = ParseIndex(parts[2], "bind");
+    b.Tail = ParseIndex(parts[3], "bind");
+    b.Track = ParseIndex(parts[4], "bind");
+    if (b.Tail == stand::NoBlockAddress)
+        throw EUsage("у хвостового датчика должен быть адрес в --bind: " + text);
+    return b;
+}
+
+// Runs DoneSystem however the command ends.
+struct TSystemGuard {
+    ~TSystemGuard() { ovsys::DoneSystem(System); }
+    ovsys::TSystem& System;
+};
+
 std::string Value(double x, int decimals) {
     return app::IsNoValue(x) ? "-" : app::FormatFixed(x, decimals);
 }
@@ -99,6 +130,30 @@ void PrintUpdate(const stand::TVOKT& stand, uint64_t start, int c, int ch) {
               << std::flush;
 }
 
+void PrintBlock(const stand::TVOKT& stand, uint64_t start, int c, int ch, int block) {
+    const stand::TMi* mi = stand.GetChannel(c, ch)->Blocks.Block(block);
+    const double seconds = double(platform::GetTick64() - start) / 1000.0;
+    std::cout << Column(app::FormatFixed(seconds, 1), 8) << Column(std::to_string(c), 2) << Column(std::to_string(ch), 3)
+              << Column(block == 0 ? "голова" : "хвост", 6) << Column(std::to_string(mi->Address), 3)
+              << Column(Value(mi->Filtered(), 3), 9)
+              << Column(mi->StendBy.WaveTime < 0 ? "-" : std::to_string(mi->StendBy.WaveTime), 10)
+              << Column(mi->Battery < 0 ? "-" : std::to_string(mi->Battery) + "%", 5) << " " << mi->Note << "\n"
+              << std::flush;
+}
+
+// Link-status texts of the bound blocks, printed when they change.
+void PrintNotes(const stand::TVOKT& stand, const std::vector<TBinding>& bindings, std::vector<std::string>& shown) {
+    shown.resize(bindings.size() * 2);
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        for (int k = 0; k < 2; ++k) {
+            const stand::TMi* mi = stand.GetChannel(bindings[i].Controller, bindings[i].Channel)->Blocks.Block(k);
+            if (mi->Note == shown[i * 2 + k]) continue;
+            shown[i * 2 + k] = mi->Note;
+            std::cout << "Датчик " << int(mi->Address) << ": " << mi->Note << "\n" << std::flush;
+        }
+    }
+}
+
 void PrintPorts(stand::TVOKT& stand) {
     for (int port = stand.FirstPort(); port >= 0; port = stand.NextPort()) {
         std::cout << "COM" << port << " (" << platform::ComDevicePath(port) << "): "
@@ -121,68 +176,96 @@ int CmdMonitor(const Station& station, const std::vector<std::string>& args) {
     std::vector<TChannelTarget> targets;
     for (const std::string& text : cl.Values("target"))
         targets.push_back(ParseChannel(text, "target", true));
+    std::vector<TBinding> bindings;
+    for (const std::string& text : cl.Values("bind"))
+        bindings.push_back(ParseBinding(text));
 
     if (!platform::FileExists(station.ConfigPath))
         throw std::runtime_error("нет файла настроек " + station.ConfigPath);
-    app::TVoktSettings settings;
-    settings.Load(station.ConfigPath);
-    stand::TVOKT stand;
-    if (!stand.Load(station.ConfigPath) || stand.PortCount() == 0)
-        throw std::runtime_error("в " + station.ConfigPath + " нет описания контроллеров стенда");
-    for (const auto& t : active)
-        if (!stand.GetChannel(t.Controller, t.Channel))
-            throw EUsage("нет канала " + std::to_string(t.Controller) + ":" + std::to_string(t.Channel));
-    for (const auto& t : targets)
-        if (!stand.GetChannel(t.Controller, t.Channel))
-            throw EUsage("нет канала " + std::to_string(t.Controller) + ":" + std::to_string(t.Channel));
-    stand.VoktEmul = settings.VoktEmul || cl.Has("emulate");
 
     platform::MainThread().SetMainThreadHere();
     platform::InstallStopSignals();
-    const uint64_t start = platform::GetTick64();
-    stand.AddChannelSubscriber(&stand, [&stand, start](int c, int ch) {
-        PrintUpdate(stand, start, c, ch);
-        return true;
-    });
-
-    const double closePressure = settings.BasePressure ? settings.BasePressure->PressAfterCloseTrain() : 0.0;
-    stand::TComTread thread(stand, closePressure);
-    thread.Start();
-    const bool ready = platform::MainThread().WaitDraining([&] { return thread.Ready(); },
-                                                          std::chrono::milliseconds(ReadyWaitMs));
+    ovsys::TSystem& system = ovsys::System();
+    system.ForceEmulation = cl.Has("emulate");
+    TSystemGuard guard{system};
+    const bool ready = ovsys::InitSystem(system);
+    stand::TVOKT* stand = system.Stand.get();
+    if (!ready && (!stand || stand->PortCount() == 0 || !system.ComThread))
+        throw std::runtime_error("в " + station.ConfigPath + " нет описания контроллеров стенда");
+    for (const auto& t : active)
+        if (!stand->GetChannel(t.Controller, t.Channel))
+            throw EUsage("нет канала " + std::to_string(t.Controller) + ":" + std::to_string(t.Channel));
+    for (const auto& t : targets)
+        if (!stand->GetChannel(t.Controller, t.Channel))
+            throw EUsage("нет канала " + std::to_string(t.Controller) + ":" + std::to_string(t.Channel));
+    for (const auto& b : bindings)
+        if (!stand->GetChannel(b.Controller, b.Channel))
+            throw EUsage("нет канала " + std::to_string(b.Controller) + ":" + std::to_string(b.Channel));
     if (!ready) {
-        std::cerr << "ovitctl monitor: опрос контроллеров не начался за " << ReadyWaitMs / 1000 << " с\n";
-        thread.Stop();
+        std::cerr << "ovitctl monitor: опрос контроллеров не начался за " << ovsys::ReadyWaitMs / 1000 << " с\n";
         return 1;
     }
-    PrintPorts(stand);
-    if (thread.Ended()) {
+    PrintPorts(*stand);
+    if (system.ComThread->Ended()) {
         std::cerr << "ovitctl monitor: ни один COM-порт не открыт (OVIT_COM_DIR, --emulate)\n";
         return 1;
     }
 
+    const uint64_t start = platform::GetTick64();
+    stand->AddChannelSubscriber(stand, [stand, start](int c, int ch) {
+        PrintUpdate(*stand, start, c, ch);
+        return true;
+    });
+    stand->AddBlockSubscriber(stand, [stand, start](int c, int ch, bool, bool hasValue, int block) {
+        if (hasValue) PrintBlock(*stand, start, c, ch, block);
+    });
+    stand->SetOnStatusText([](const std::string& text) { std::cout << "Радиосвязь: " << text << "\n" << std::flush; });
+
     // A channel given a target is polled too: only polled channels get their set-points.
     for (const auto& t : active)
-        stand.GetChannel(t.Controller, t.Channel)->Active = 1;
+        stand->GetChannel(t.Controller, t.Channel)->Active = 1;
     for (const auto& t : targets) {
-        stand::TChannel* channel = stand.GetChannel(t.Controller, t.Channel);
+        stand::TChannel* channel = stand->GetChannel(t.Controller, t.Channel);
         channel->SetTarget(t.Request);
         channel->Active = 1;
         std::cout << "Канал " << t.Controller << ":" << t.Channel << ": уставка "
                   << app::FormatFixed(t.Request.Target, 3) << " атм, темп " << app::FormatFloat(t.Request.RiseRate)
                   << " / " << app::FormatFloat(t.Request.FallRate) << " атм/с\n";
     }
+    // As the terminal binds a train's pair: the blocks, the track, the request.
+    for (const auto& b : bindings) {
+        stand::TChannel* channel = stand->GetChannel(b.Controller, b.Channel);
+        channel->UseBlocks = 1;
+        channel->Blocks.Head.Address = uint8_t(b.Head);
+        channel->Blocks.Tail.Address = uint8_t(b.Tail);
+        channel->Way = b.Track;
+        channel->Blocks.AssignBlocks();
+        std::cout << "Канал " << b.Controller << ":" << b.Channel << ": датчики " << b.Head << " (голова) и " << b.Tail
+                  << " (хвост), путь " << b.Track << (system.RadioThread ? "" : " — радиосвязь выключена (EnableRadio)")
+                  << "\n";
+    }
     PrintHeader();
+    if (!bindings.empty())
+        std::cout << Column("время,с", 8) << Column("К", 2) << Column("КАН", 3) << Column("датчик", 6)
+                  << Column("адр", 3) << Column("давл,атм", 9) << Column("волна,мс", 10) << Column("АКБ", 5)
+                  << " связь\n";
     std::cout << std::flush;
 
+    std::vector<std::string> notes;
     while (!platform::StopSignalled()) {
         if (seconds && double(platform::GetTick64() - start) >= *seconds * 1000.0)
             break;
         platform::MainThread().DrainFor(std::chrono::milliseconds(50));
+        PrintNotes(*stand, bindings, notes);
     }
-    thread.Stop();
-    stand.RemoveChannelSubscriber(&stand);
-    if (stand.VoktEmul)
+    const bool emulated = stand->VoktEmul;
+    const double closePressure =
+        system.Settings->BasePressure ? system.Settings->BasePressure->PressAfterCloseTrain() : 0.0;
+    stand->RemoveChannelSubscriber(stand);
+    stand->RemoveBlockSubscriber(stand);
+    stand->SetOnStatusText(nullptr);
+    ovsys::DoneSystem(system);
+    if (emulated)
         std::cout << "Опрос остановлен (эмуляция)\n";
     else
         std::cout << "Опрос остановлен; каналы переведены на " << app::FormatFixed(closePressure, 3)

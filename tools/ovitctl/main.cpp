@@ -18,8 +18,9 @@ const std::vector<Command>& Commands() {
                     "        backup on|off|users|logins ДАТА ДАТА   журнал станции (даты ДД.ММ.ГГГГ)", CmdJournal},
         {"scan", "scan [--addresses 48-63|0-16|all] [--speeds high|all] [--command 0x55] [--slow]\n"
                  "                                поиск устройств HDLC на COM-портах (lenvix.ini, lenvix.txt)", CmdScan},
-        {"monitor", "monitor [--seconds N] [--activate К:КАН]... [--target К:КАН:ДАВЛ[:ПОДЪЁМ:СПАД]]... [--emulate]\n"
-                    "                                опрос стенда: давление, расход, НМ, связь (атм; Ctrl+C - стоп)", CmdMonitor},
+        {"monitor", "monitor [--seconds N] [--activate К:КАН]... [--target К:КАН:ДАВЛ[:ПОДЪЁМ:СПАД]]...\n"
+                    "        [--bind К:КАН:ГОЛОВА:ХВОСТ:ПУТЬ]... [--emulate]\n"
+                    "                                опрос стенда: давление, расход, НМ, связь, датчики (атм; Ctrl+C - стоп)", CmdMonitor},
     };
     return table;
 }

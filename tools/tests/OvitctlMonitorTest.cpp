@@ -1,6 +1,7 @@
 // ovitctl monitor against standsim on a copy of the demo station, run as a
 // service engineer would run it over SSH.
 #if __has_include("sim/testing/StandSim.h")
+#include "platform/Ini.h"
 #include "platform/Process.h"
 #include "sim/testing/StandSim.h"
 #include "RunOvitctl.h"
@@ -64,6 +65,36 @@ TEST(OvitctlMonitor, PrintsLiveReadingsAndOnStopLeavesEveryChannelAtTheBasePress
     }
 }
 
+TEST(OvitctlMonitor, BoundBlocksReportThePipeThroughTheRadioServer) {
+    TTempDir work;
+    const std::string home = CopyDemoStation(work.Path() + "/station");
+    // A port of its own, so parallel runs of the demo station do not meet.
+    platform::TIniFile(home + "/config.ini").WriteInteger("NetConnect", "IPVoktPort", 0);
+    sim::testing::TStandSim standsim(home);
+    const std::string port = standsim.Control("radio port");
+    ASSERT_TRUE(Contains(port, "ok port=")) << port;
+    platform::TIniFile(home + "/config.ini").WriteString("NetConnect", "IPVoktPort", port.substr(8));
+    ASSERT_EQ(standsim.Control("set 48 pressure 4.5"), "ok");
+
+    platform::TChildProcess ovitctl;
+    std::string error;
+    ASSERT_TRUE(ovitctl.Start(OVITCTL_PATH, {"--home", home, "monitor", "--activate", "0:0", "--bind", "0:0:1:2:1"},
+                              {"OVIT_COM_DIR=" + standsim.PortsDir()}, &error))
+        << error;
+    std::string out;
+    bool head = false, tail = false;
+    while (!(head && tail)) {
+        const std::optional<std::string> line = ovitctl.ReadLine(8000);
+        ASSERT_TRUE(line) << "no block reading\n" << out;
+        out += *line + "\n";
+        head = head || (Contains(*line, "голова   1") && Contains(*line, "4,500"));
+        tail = tail || (Contains(*line, "хвост   2") && Contains(*line, "4,500"));
+    }
+    EXPECT_EQ(ovitctl.Terminate(10000), 0);
+    EXPECT_TRUE(Contains(out, "Канал 0:0: датчики 1 (голова) и 2 (хвост), путь 1")) << out;
+    EXPECT_TRUE(Contains(standsim.Control("radio stats"), "pair=1:2:1"));
+}
+
 TEST(OvitctlMonitor, EmulatedStandNeedsNoPorts) {
     TTempDir work;
     const std::string home = CopyDemoStation(work.Path() + "/station");
@@ -90,6 +121,9 @@ TEST(OvitctlMonitor, RefusesWhatItCannotDo) {
         {"--target 0:0:-1", 2, "недопустимое значение в --target: -1"},
         {"--target 0:0:4:0:1", 2, "недопустимое значение в --target: 0"},
         {"--seconds x", 2, "недопустимое значение в --seconds: x"},
+        {"--bind 0:0:1:2", 2, "ожидается К:КАН:ГОЛОВА:ХВОСТ:ПУТЬ в --bind: 0:0:1:2"},
+        {"--bind 0:0:1:255:1", 2, "у хвостового датчика должен быть адрес"},
+        {"--bind 9:0:1:2:1", 2, "нет канала 9:0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -29,6 +29,8 @@ struct TSystem {
     std::unique_ptr<radio::TUdpThread> RadioThread;
     // The service terminal runs on its own: the settings sit one folder up.
     bool TerminalStandalone = false;
+    // Run the stand emulated whatever the settings say (tools without ports).
+    bool ForceEmulation = false;
 };
 
 // The instance the program and its tools use.
