@@ -4,13 +4,13 @@
 // in through the stand's own update calls, one a second.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "algo/Diagnostic.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "stand/Vokt.h"
 #include "testutil/TempDir.h"
 
@@ -29,11 +29,9 @@ inline double FlowRaw(double flow) { return 825.552 + flow * 3302.208 / 2850.0; 
 class DiagFixture : public ::testing::Test {
 protected:
     DiagFixture() : guard_(clock_) {
-        const char* home = std::getenv("OVIT_HOME");
-        if (home)
-            savedHome_ = home;
-        hadHome_ = home != nullptr;
-        ::setenv("OVIT_HOME", dir_.Path().c_str(), 1);
+        // Logs go to the test's own folder.
+        savedHome_ = platform::ProgramFolder();
+        platform::SetProgramFolder(dir_.Path());
         app::ResetModeTable();
         const std::string path = dir_.Write("config.ini",
             "[Controler0]\r\nComPort=2\r\n5Channel=1\r\nAdress=0\r\n"
@@ -58,12 +56,7 @@ protected:
         settings_.FlowStendWindow = 3;
         diag_.Register();
     }
-    ~DiagFixture() override {
-        if (hadHome_)
-            ::setenv("OVIT_HOME", savedHome_.c_str(), 1);
-        else
-            ::unsetenv("OVIT_HOME");
-    }
+    ~DiagFixture() override { platform::SetProgramFolder(savedHome_); }
 
     stand::TChannel& Ch() { return *stand_.GetChannel(0, 0); }
     algo::TChannelDiagnostic& D() { return *diag_.FindChannel(0, 0); }
@@ -104,7 +97,6 @@ protected:
     app::TVoktSettings settings_;
     algo::TDiagnosticInfo diag_{&settings_, &stand_};
     std::string savedHome_;
-    bool hadHome_ = false;
 };
 
 }  // namespace algotest

@@ -5,9 +5,9 @@
 // as the stand calls its subscribers.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "algo/Diagnostic.h"
@@ -22,8 +22,10 @@ namespace {
 class TBenchStand {
 public:
     TBenchStand() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bench-algo-XXXXXX").string();
-        folder_ = ::mkdtemp(tmpl.data());
+        folder_ = (std::filesystem::temp_directory_path() /
+                   ("bench-algo-" + std::to_string(std::random_device{}())))
+                      .string();
+        std::filesystem::create_directories(folder_);
         const std::string path = folder_ + "/config.ini";
         std::ofstream(path, std::ios::binary) << "[Controler0]\r\nComPort=1\r\n5Channel=1\r\n"
                                                  "[Controler0_Channel0]\r\nAdr=1\r\n";
