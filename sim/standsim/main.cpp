@@ -16,6 +16,7 @@
 #include "platform/Ini.h"
 #include "sim/RadioServer.h"
 #include "sim/Control.h"
+#include "sim/Scenario.h"
 #include "sim/StationConfig.h"
 
 namespace {
@@ -25,10 +26,11 @@ struct TOptions {
     std::string ports;
     std::string control;
     std::vector<std::string> faults;
+    std::string scenario;
 };
 
 void Usage() {
-    std::cerr << "usage: standsim --station DIR --ports DIR [--control PATH] [--fault \"TARGET KIND [ARG] [*N]\"]...\n";
+    std::cerr << "usage: standsim --station DIR --ports DIR [--control PATH] [--fault \"TARGET KIND [ARG] [*N]\"]... [--scenario FILE]\n";
 }
 
 bool ParseOptions(int argc, char** argv, TOptions& options) {
@@ -43,6 +45,7 @@ bool ParseOptions(int argc, char** argv, TOptions& options) {
         else if (name == "--ports") options.ports = value;
         else if (name == "--control") options.control = value;
         else if (name == "--fault") options.faults.push_back(value);
+        else if (name == "--scenario") options.scenario = value;
         else {
             std::cerr << "standsim: unknown option " << name << "\n";
             return false;
@@ -88,6 +91,14 @@ int main(int argc, char** argv) {
     if (stand.Ports().empty()) {
         std::cerr << "standsim: no controller with a COM port in " << options.station << "/config.ini\n";
         return 1;
+    }
+    if (!options.scenario.empty()) {
+        try {
+            sim::ApplyScenario(stand, sim::LoadScenario(options.scenario));
+        } catch (const sim::EScenarioError& e) {
+            std::cerr << "standsim: " << e.what() << "\n";
+            return 1;
+        }
     }
 
     standsim::TServer server(stand, options.ports);

@@ -111,7 +111,8 @@ std::string StandSimPath() {
     return STANDSIM_PATH;
 }
 
-TStandSim::TStandSim(const std::string& stationDir, const std::vector<std::string>& faults)
+TStandSim::TStandSim(const std::string& stationDir, const std::vector<std::string>& faults,
+                     const std::string& scenario)
     : portsDir_(work_.Path() + "/ports"),
       controlPath_(work_.Path() + "/control.sock"),
       process_(std::make_unique<platform::TChildProcess>()) {
@@ -119,6 +120,10 @@ TStandSim::TStandSim(const std::string& stationDir, const std::vector<std::strin
     for (const auto& f : faults) {
         args.push_back("--fault");
         args.push_back(f);
+    }
+    if (!scenario.empty()) {
+        args.push_back("--scenario");
+        args.push_back(scenario);
     }
     std::string error;
     if (!process_->Start(StandSimPath(), args, {}, &error)) throw std::runtime_error(error);

@@ -46,8 +46,10 @@ class TStandSim {
 public:
     // Starts standsim on `stationDir` (holding config.ini). `faults` are
     // passed as --fault options ("3 silence"). Throws std::runtime_error when
-    // it does not report ready within 10 s.
-    explicit TStandSim(const std::string& stationDir, const std::vector<std::string>& faults = {});
+    // it does not report ready within 10 s. A `scenario` file puts trains on
+    // the channels (--scenario).
+    explicit TStandSim(const std::string& stationDir, const std::vector<std::string>& faults = {},
+                       const std::string& scenario = {});
     ~TStandSim();
     TStandSim(const TStandSim&) = delete;
     TStandSim& operator=(const TStandSim&) = delete;
