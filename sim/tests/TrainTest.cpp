@@ -230,8 +230,10 @@ TEST(Train, SensitiveBrakeStartsAWaveFromItsWagon) {
         int sensitive;
         double down;
         double up;
+        bool stepped;  // the search in steps of 0.05 atm every 10 s instead of a slow ramp
     };
-    const Case cases[] = {{60, 23, 280, 280}, {60, 5, 280, 200}, {100, 80, 250, 300}, {40, 40, 280, 280}};
+    const Case cases[] = {{60, 23, 280, 280, false}, {60, 5, 280, 200, false}, {100, 80, 250, 300, false},
+                          {40, 40, 280, 280, false},  {60, 23, 280, 280, true},  {100, 60, 250, 200, true}};
     for (const Case& c : cases) {
         sim::TTrainConfig config = Train(c.wagons);
         config.sensitiveWagon = c.sensitive;
@@ -241,8 +243,10 @@ TEST(Train, SensitiveBrakeStartsAWaveFromItsWagon) {
         double steadyFlow = rig.train.Flow();
         double surge = 0;
         // The search lowers the pressure slowly until the brake answers.
+        double target = 5.0;
         rig.Target(4.3, 0.005);
         for (int i = 0; i < 1800 && !(rig.train.HeadWave() && rig.train.TailWave()); ++i) {
+            if (c.stepped && i % 100 == 0) rig.Target(target -= 0.05, 0.3);
             rig.Run(kStepMs);
             surge = std::max(surge, rig.train.Flow());
         }
