@@ -64,6 +64,39 @@ long long ArrivedWave(const std::deque<uint64_t>& waves, uint64_t nowMs) {
     return static_cast<long long>(waves.front());
 }
 
+// The blocks of a pair read the channel's train where a scenario put one,
+// else both ends read the regulator's pipe and a valve wave is timed for a
+// 60-wagon train.
+double BlockPressure(const TSimDevice& device, bool tail) {
+    if (!device.train) return device.Pressure();
+    return tail ? device.train->TailPressure() : device.train->HeadPressure();
+}
+
+long long BlockWave(const TRadioServer::TPair& pair, const TSimDevice& device, bool tail, uint64_t nowMs) {
+    if (!device.train) return ArrivedWave(tail ? pair.tailWaves : pair.headWaves, nowMs);
+    const std::optional<uint64_t> wave = tail ? device.train->TailWave() : device.train->HeadWave();
+    return wave ? static_cast<long long>(*wave) : -1;
+}
+
+void AckWave(TRadioServer::TPair& pair, TSimDevice* device, bool tail) {
+    if (device && device->train) {
+        if (tail) device->train->AckTailWave();
+        else device->train->AckHeadWave();
+        return;
+    }
+    auto& waves = tail ? pair.tailWaves : pair.headWaves;
+    if (!waves.empty()) waves.pop_front();
+}
+
+void OpenValve(TRadioServer::TPair& pair, TSimDevice* device, uint64_t nowMs) {
+    if (device && device->train) {
+        device->train->OpenTailValve();
+        return;
+    }
+    pair.tailWaves.push_back(nowMs);
+    pair.headWaves.push_back(nowMs + kFallbackWaveMs);
+}
+
 const std::map<std::string, TRadioFault>& FaultNames() {
     static const std::map<std::string, TRadioFault> names{
         {"none", TRadioFault::None},         {"silence", TRadioFault::Silence}, {"nonet", TRadioFault::NoNet},
@@ -158,16 +191,13 @@ std::string TRadioServer::Reply(const std::map<std::string, std::string>& fields
     bool tail = false;
     TPair* pair = FindPair(address, tail);
     if (command == "WRST") {
-        if (pair && !refuse) (tail ? pair->tailWaves : pair->headWaves).clear();
+        if (pair && !refuse) AckWave(*pair, DeviceOf(*pair), tail);
         return nsend + adrmi + "COMMAND=WRST#PARAMS=" + (refuse || !pair ? "false" : "true") + "#";
     }
     if (command == "VALVE") {
         const bool open = pair && tail;
-        if (open) {
-            // The tail vents: its wave starts now and reaches the head later.
-            pair->tailWaves.push_back(nowMs);
-            pair->headWaves.push_back(nowMs + kFallbackWaveMs);
-        }
+        // The tail vents: its wave starts now and reaches the head later.
+        if (open) OpenValve(*pair, DeviceOf(*pair), nowMs);
         return nsend + adrmi + "COMMAND=VALVE#PARAMS=" + (open ? "true" : "false") + "#";
     }
     if (command == "TRANSL") return nsend + adrmi + "COMMAND=TRANSL#PARAMS=" + Transparent(address, fields.at("COMMAND")) + "#";
@@ -181,9 +211,8 @@ std::string TRadioServer::LastData(int address, uint64_t nowMs) {
     if (!device) return "DATA=MINOTUPDATED";
     if (fault_ == TRadioFault::Absurd)
         return "PRESS=1e308*DATA=991399999999*WAVE=-99999999999999999999*AKB=99999999999999*GPS=-7";
-    // Without a train model on the channel, both ends read the regulator's pipe.
-    const double atm = device->Pressure();
-    const long long wave = ArrivedWave(tail ? pair->tailWaves : pair->headWaves, nowMs);
+    const double atm = BlockPressure(*device, tail);
+    const long long wave = BlockWave(*pair, *device, tail, nowMs);
     // The blocks report in tenths of their scale: a tenth of an atmosphere per unit.
     return "PRESS=" + Fixed(atm / 10.0) + "*DATA=" + MoscowNow() + "*WAVE=" + std::to_string(wave) +
            "*AKB=1250*GPS=12";
@@ -235,7 +264,7 @@ std::string TRadioServer::Transparent(int address, const std::string& command) {
     TPair* pair = FindPair(address, tail);
     switch (number) {
     case 36:
-        if (pair) (tail ? pair->tailWaves : pair->headWaves).clear();
+        if (pair) AckWave(*pair, DeviceOf(*pair), tail);
         break;
     case 37:
         if (items.size() >= 3) thresholds_[address] = int(items[1] * 256 + items[2]);
