@@ -1,9 +1,9 @@
 #include "sim/Control.h"
 
-#include <charconv>
 #include <cstdio>
 #include <sstream>
 
+#include "Numbers.h"
 #include "sim/Conversions.h"
 #include "sim/SimStand.h"
 
@@ -17,32 +17,6 @@ struct TTarget {
     uint8_t address = 0;
 };
 
-std::optional<int> ParseInt(const std::string& text, int maxValue) {
-    int base = 10;
-    size_t start = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        start = 2;
-    }
-    int value = 0;
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, value, base);
-    if (ec != std::errc() || end != last || first == last || value < 0 || value > maxValue) return std::nullopt;
-    return value;
-}
-
-std::optional<double> ParseNumber(const std::string& text) {
-    std::string s = text;
-    for (char& ch : s) {
-        if (ch == ',') ch = '.';
-    }
-    double value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-    return value;
-}
-
 std::optional<TTarget> ParseTarget(const std::string& text) {
     TTarget target;
     if (text == "all") {
@@ -52,12 +26,12 @@ std::optional<TTarget> ParseTarget(const std::string& text) {
     std::string addressText = text;
     size_t colon = text.find(':');
     if (colon != std::string::npos) {
-        auto port = ParseInt(text.substr(0, colon), 255);
+        auto port = ParseWhole(text.substr(0, colon), 0, 255);
         if (!port || *port == 0) return std::nullopt;
         target.port = *port;
         addressText = text.substr(colon + 1);
     }
-    auto address = ParseInt(addressText, 255);
+    auto address = ParseWhole(addressText, 0, 255);
     if (!address) return std::nullopt;
     target.address = static_cast<uint8_t>(*address);
     return target;
@@ -154,7 +128,7 @@ std::string CmdSet(TSimStand& stand, const std::vector<std::string>& words) {
     if (words.size() != 4) return "error usage: set TARGET pressure|leak|feed|status|intensiveleak VALUE";
     auto target = ParseTarget(words[1]);
     if (!target) return "error bad target: " + words[1];
-    auto value = ParseNumber(words[3]);
+    auto value = ParseDecimal(words[3]);
     if (!value || *value < 0 || *value > 100000) return "error bad value: " + words[3];
     const std::string& what = words[2];
     if (what != "pressure" && what != "leak" && what != "feed" && what != "status" && what != "intensiveleak") {
@@ -203,7 +177,7 @@ std::string CmdReset(TSimStand& stand, const std::vector<std::string>& words) {
 
 std::string CmdPortStats(TSimStand& stand, const std::vector<std::string>& words) {
     if (words.size() != 2) return "error usage: portstats N";
-    auto port = ParseInt(words[1], 255);
+    auto port = ParseWhole(words[1], 0, 255);
     if (!port) return "error bad port: " + words[1];
     TPortStats s = stand.PortStats(*port);
     std::ostringstream out;

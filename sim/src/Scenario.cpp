@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <sstream>
 
+#include "Numbers.h"
 #include "sim/SimStand.h"
 
 namespace sim {
@@ -70,31 +69,6 @@ std::string Lower(std::string text) {
 std::string Quote(const std::string& text) {
     std::string shown = text.size() > 40 ? text.substr(0, 40) + "..." : text;
     return "\"" + shown + "\"";
-}
-
-std::optional<double> ParseNumber(std::string text) {
-    std::replace(text.begin(), text.end(), ',', '.');
-    double value = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    auto [end, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || end != last || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-std::optional<int> ParseWhole(const std::string& text, int low, int high) {
-    int base = 10;
-    size_t skip = 0;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        skip = 2;
-    }
-    int value = 0;
-    const char* first = text.data() + skip;
-    const char* last = text.data() + text.size();
-    auto [end, ec] = std::from_chars(first, last, value, base);
-    if (first == last || ec != std::errc() || end != last || value < low || value > high) return std::nullopt;
-    return value;
 }
 
 // "All", "Channel 11", "Channel 2:11", "Controler1_Channel2".
@@ -204,7 +178,7 @@ private:
         for (const auto& [k, v] : section.values) {
             if (k == found) Fail(line, std::string(found->name) + " is given twice in [" + section.train.section + "]");
         }
-        auto value = ParseNumber(text);
+        auto value = ParseDecimal(text);
         if (!value) Fail(line, std::string(found->name) + ": " + Quote(text) + " is not a number");
         if (*value < found->low || *value > found->high) {
             std::ostringstream range;

@@ -249,6 +249,11 @@ TEST(Scenario, ControlCommandsReachTheTrain) {
     EXPECT_EQ(Control(stand, "set 11 pressure 3.5"), "ok");  // the whole train jumps with the outlet
     EXPECT_NEAR(d->train->TailPressure(), 3.4, 0.1);
     EXPECT_EQ(Control(stand, "set 11 pressure 5"), "ok");
+    // Values that are no numbers never reach the model.
+    for (const char* value : {"nan", "inf", "-inf", "1e999", "5..0"}) {
+        EXPECT_EQ(Control(stand, std::string("set 11 pressure ") + value), std::string("error bad value: ") + value);
+    }
+    EXPECT_NEAR(d->train->HeadPressure(), 5.0, 1e-9);
 
     EXPECT_EQ(Control(stand, "valve 11"), "ok");
     EXPECT_TRUE(d->train->TailValveOpen());
