@@ -36,7 +36,10 @@ bool InitSystem(TSystem& s) {
     s.Stand->VoktEmul = s.Settings->VoktEmul;
     if (!loaded || s.Stand->PortCount() == 0) return false;
 
-    s.Diagnostics = CreateDiagnostics(s);
+    // First subscriber: the diagnostics see each update before any window.
+    s.Diagnostics = std::make_unique<algo::TDiagnosticInfo>(s.Settings.get(), s.Stand.get());
+    s.Diagnostics->SetSettings(s.Settings.get());
+    s.Diagnostics->Register();
 
     // std::thread has no portable priority; the threads spend their time
     // waiting on devices, so the user interface stays responsive anyway.
@@ -75,6 +78,7 @@ void DoneSystem(TSystem& s) {
         s.RadioThread->Stop();
         s.RadioThread.reset();
     }
+    // Its records go with it; it leaves the stand's subscriber list first.
     s.Diagnostics.reset();
     s.Stand.reset();
     s.Settings.reset();

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/Vocabulary.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
@@ -87,6 +88,33 @@ TEST_F(SystemTest, ReadyAgainstTheSimulatorAndStopsWithTheShutdownPass) {
 
     ovsys::DoneSystem(system_);
     ExpectEmpty();
+}
+
+TEST_F(SystemTest, IntegrityCheckOpensTheTailValveAndMeasuresTheWaveUp) {
+    StartSimulator(true);
+    ASSERT_EQ(sim_->Control("set 49 pressure 5.0"), "ok");
+    ASSERT_TRUE(ovsys::InitSystem(system_));
+    ASSERT_TRUE(system_.Diagnostics);
+    stand::TChannel& ch = *system_.Stand->GetChannel(0, 0);
+    ch.Active = 1;
+    ch.UseBlocks = 1;
+    ch.Blocks.Head.Address = 1;
+    ch.Blocks.Tail.Address = 2;
+    ch.Way = 1;
+    ch.Blocks.AssignBlocks();
+    ASSERT_TRUE(platform::MainThread().WaitDraining([&] { return ch.Blocks.BlockState == stand::bsBound; },
+                                                    std::chrono::milliseconds(8000)));
+
+    algo::TChannelDiagnostic* d = system_.Diagnostics->FindChannel(0, 0);
+    ASSERT_NE(d, nullptr);
+    d->Way.Wagons = 60;
+    ASSERT_TRUE(system_.Diagnostics->SetMode(app::modIntegrality, 0, 0, false, false));
+    // The diagnostics arm the tail's valve, the radio thread sends VALVE, the
+    // simulator's wave reaches the tail at once and the head 3 s later.
+    ASSERT_TRUE(platform::MainThread().WaitDraining([&] { return d->Feeling.WaveUp.Count > 0; },
+                                                    std::chrono::milliseconds(15000)));
+    EXPECT_NEAR(d->Feeling.WaveUp.Speed, 60 * 14.0 / 3.0, 5.0);
+    EXPECT_NE(sim_->Control("radio stats").find("VALVE=1"), std::string::npos);
 }
 
 TEST_F(SystemTest, AllPortsAbsentStillStarts) {

@@ -6,25 +6,19 @@
 #include <memory>
 #include <string>
 
+#include "algo/Diagnostic.h"
 #include "app/Settings.h"
 #include "radio/UdpThread.h"
 #include "stand/ComTread.h"
 #include "stand/Vokt.h"
 
-namespace algo { class TDiagnosticInfo; }
-
 namespace ovsys {
-
-// Frees the diagnostics engine where its type is known.
-struct TDiagnosticsDeleter {
-    void operator()(algo::TDiagnosticInfo* diagnostics) const;
-};
 
 // The process-wide objects. Empty until InitSystem and after DoneSystem.
 struct TSystem {
     std::unique_ptr<app::TVoktSettings> Settings;
     std::unique_ptr<stand::TVOKT> Stand;
-    std::unique_ptr<algo::TDiagnosticInfo, TDiagnosticsDeleter> Diagnostics;
+    std::unique_ptr<algo::TDiagnosticInfo> Diagnostics;
     std::unique_ptr<stand::TComTread> ComThread;
     std::unique_ptr<radio::TUdpThread> RadioThread;
     // The service terminal runs on its own: the settings sit one folder up.
@@ -52,9 +46,5 @@ bool InitSystem(TSystem& system);
 // Stops the threads (the polling thread's shutdown pass completes) and frees
 // everything InitSystem made. Safe after a failed start and twice.
 void DoneSystem(TSystem& system);
-
-// The diagnostics engine, bound to the stand and the settings and registered
-// as the stand's first channel subscriber; none where it is not built.
-std::unique_ptr<algo::TDiagnosticInfo, TDiagnosticsDeleter> CreateDiagnostics(TSystem& system);
 
 }  // namespace ovsys
