@@ -247,7 +247,8 @@ std::string TRadioServer::Bind(const std::string& params, bool bind) {
 }
 
 // Transparent commands: 35 wave, 36 wave reset, 37 set threshold (two bytes),
-// 38 read threshold. Answers are the command and data bytes in hex.
+// 38 read threshold. Answers are the command and data bytes in hex; any
+// other number gets a text.
 std::string TRadioServer::Transparent(int address, const std::string& command) {
     std::vector<long long> items;
     size_t start = command.find('*');
@@ -274,8 +275,11 @@ std::string TRadioServer::Transparent(int address, const std::string& command) {
         std::snprintf(text, sizeof text, "%02X %02X %02X", number, (value >> 8) & 0xFF, value & 0xFF);
         return text;
     }
-    default:
+    case 35:
         break;
+    default:
+        // "нет команды" in Windows-1251, as the blocks' text answers travel.
+        return "\xED\xE5\xF2 \xEA\xEE\xEC\xE0\xED\xE4\xFB";
     }
     std::snprintf(text, sizeof text, "%02X 00", number & 0xFF);
     return text;

@@ -166,6 +166,28 @@ TEST_F(RadioLinkTest, TailValveGivesWaveReportsTailFirst) {
     ASSERT_TRUE(WaitFor([&] { return RadioStat("WRST") == 1 && pair.Tail.StendBy.WaveTime == -1; }));
 }
 
+TEST_F(RadioLinkTest, TransparentCommandsCarryTheirAnswersBack) {
+    Bind(0, 1, 2);
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return PairReads(0, 4.5, 4.5); }));
+    int told = 0;
+    stand_.SetOnBlockIdentity([&](int, int, int block) { told += block == 0; });
+    stand::TMi& head = Channel(0).Blocks.Head;
+    const auto ask = [&](int number, std::vector<uint8_t> data) {
+        head.SetIdentity(number, data);
+        return WaitFor([&] { return !head.IdentityFresh && head.Number == 1; });
+    };
+    ASSERT_TRUE(ask(37, {1, 44}));
+    ASSERT_TRUE(ask(38, {}));
+    EXPECT_EQ(head.Identity, "PARAMS=26_01_2C");
+    EXPECT_EQ(head.IdentityValue(0, 1), 300);
+    // A text answer arrives in Windows-1251 and is kept in UTF-8.
+    ASSERT_TRUE(ask(99, {}));
+    EXPECT_EQ(head.Identity, "PARAMS=нет_команды");
+    EXPECT_EQ(told, 3);
+    EXPECT_NE(NetLog().find("COMMAND=TRANSL*37*1*44#"), std::string::npos);
+}
+
 struct TFaultCase {
     const char* fault;
     std::string text;
