@@ -73,14 +73,22 @@ TEST_F(SystemTest, ReadyAgainstTheSimulatorAndStopsWithTheShutdownPass) {
         [&] { return system_.Stand->OffAllMiPending == 0 && system_.Stand->BlockListsKnown(); },
         std::chrono::milliseconds(8000)));
 
-    // The radio server stops answering: the stop still ends within its bound.
+    // The radio server stops answering and the radio thread waits for a
+    // reply: the stop still ends within about one receive time-out.
     ASSERT_EQ(sim_->Control("radio fault silence"), "ok");
+    const auto requests = [&] {
+        const std::string stats = sim_->Control("radio stats");
+        return std::stoi(stats.substr(stats.find("requests=") + 9));
+    };
+    const int asked = requests();
     system_.Stand->GetChannel(0, 0)->UseBlocks = 1;
     system_.Stand->GetChannel(0, 0)->Blocks.Tail.Address = 2;
+    ASSERT_TRUE(platform::MainThread().WaitDraining([&] { return requests() > asked; },
+                                                    std::chrono::milliseconds(5000)));
     ASSERT_EQ(sim_->Control("reset all"), "ok");
     const uint64_t stop = platform::GetTick64();
     ovsys::DoneSystem(system_);
-    EXPECT_LT(platform::GetTick64() - stop, 5000u);
+    EXPECT_LT(platform::GetTick64() - stop, 3500u);
     ExpectEmpty();
     // The shutdown pass left the enabled channels at the base pressure.
     EXPECT_NE(sim_->Stats("49").at("cmd20"), "0");
