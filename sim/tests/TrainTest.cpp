@@ -307,6 +307,31 @@ TEST(Train, NarrowingKeepsTheTailBehind) {
     EXPECT_NEAR(static_cast<double>(*rig.train.HeadWave() - opened), expected, 100);
 }
 
+TEST(Train, TailRecoveryAfterABrakingTellsANarrowing) {
+    // The narrowing search charges after a braking and expects the tail up
+    // by 0.2 atm within the train's time limit (65 s below 300 axles, 104 s
+    // from 400 on).
+    struct Case {
+        int wagons;
+        int narrowing;
+        uint64_t limitMs;
+        bool recovers;
+    };
+    const Case cases[] = {{60, 0, 65000, true}, {100, 0, 104000, true}, {60, 40, 65000, false},
+                          {100, 50, 104000, false}, {60, 10, 65000, false}};
+    for (const Case& c : cases) {
+        sim::TTrainConfig config = Train(c.wagons);
+        config.narrowingWagon = c.narrowing;
+        TRig rig(config);
+        rig.Target(4.4);
+        rig.Run(30000);
+        double start = rig.train.TailPressure();
+        rig.Target(5.0);
+        rig.Run(c.limitMs);
+        EXPECT_EQ(rig.train.TailPressure() >= start + 0.2, c.recovers) << c.wagons << " " << c.narrowing;
+    }
+}
+
 TEST(Train, ClosedEndCockCutsOffTheTail) {
     sim::TTrainConfig config = Train(60);
     config.closedCockWagon = 40;

@@ -27,7 +27,7 @@ struct TTrainConfig {
     int sensitiveWagon = 0;       // a brake that applies by itself on a slow drop; 0: none
     double sensitiveDrop = 0.15;  // ... once its pipe pressure fell this far (atm)
     int narrowingWagon = 0;       // the pipe is narrowed between wagon k and k + 1; 0: none
-    double narrowingFactor = 300; // ... and passes this many times less air there
+    double narrowingFactor = 1000; // ... and passes this many times less air there
     double narrowingWaveDelay = 20.0;  // a brake wave loses this much time (s) crossing it
     int closedCockWagon = 0;      // the end cock between wagon k and k + 1 is closed; 0: none
     double intensiveLeak = 0.0;   // an extra leak, flow units per atm; 0: none
