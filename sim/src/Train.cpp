@@ -40,6 +40,8 @@ constexpr double kDischargeConductance = 4.0;
 // The brakes have released once the tail is back where it was when they applied.
 constexpr double kTailRecovered = 0.05;
 
+constexpr int kMostWagons = 1000;
+
 // Wave lists nobody reads are kept short.
 constexpr size_t kMaxWaves = 16;
 
@@ -51,7 +53,22 @@ void AddArrival(std::vector<uint64_t>& waves, uint64_t at) {
 }  // namespace
 
 TTrain::TTrain(const TTrainConfig& config, uint64_t nowMs) : config_(config), now_(nowMs), start_(nowMs) {
-    config_.wagons = std::max(1, config_.wagons);
+    // A fault placed where the train has no wagon is no fault.
+    config_.wagons = std::clamp(config_.wagons, 1, kMostWagons);
+    auto place = [&](int& wagon, int last) {
+        if (wagon < 0 || wagon > last) wagon = 0;
+    };
+    place(config_.sensitiveWagon, config_.wagons);
+    place(config_.intensiveLeakWagon, config_.wagons);
+    place(config_.narrowingWagon, config_.wagons - 1);
+    place(config_.closedCockWagon, config_.wagons - 1);
+    config_.waveSpeed = std::max(1.0, config_.waveSpeed);
+    config_.waveSpeedUp = std::max(1.0, config_.waveSpeedUp);
+    config_.narrowingFactor = std::max(1.0, config_.narrowingFactor);
+    config_.narrowingWaveDelay = std::max(0.0, config_.narrowingWaveDelay);
+    config_.leak = std::max(0.0, config_.leak);
+    config_.intensiveLeak = std::max(0.0, config_.intensiveLeak);
+    config_.intensiveLeakStart = std::max(0.0, config_.intensiveLeakStart);
     size_t cells = static_cast<size_t>(config_.wagons);
     pressure_.assign(cells, 0.0);
     vent_.assign(cells, 0.0);
@@ -102,6 +119,7 @@ void TTrain::Fill(double atm) {
         std::fill(pressure_.begin() + config_.closedCockWagon, pressure_.end(), atm);
     }
     outlet_ = atm;
+    applied_ = false;
     if (config_.sensitiveWagon > 0) sensitiveRef_ = PressureAt(config_.sensitiveWagon);
     headHistory_.clear();
 }
@@ -165,7 +183,7 @@ void TTrain::Advance(uint64_t nowMs, double outletAtm) {
 void TTrain::Substep(double seconds, double outletAtm) {
     size_t n = pressure_.size();
     std::fill(vent_.begin(), vent_.end(), 0.0);
-    if (now_ <= valveUntil_ && valveUntil_ > 0) vent_[n - 1] += kValveConductance;
+    if (TailValveOpen()) vent_[n - 1] += kValveConductance;
     AddDischarges();
 
     double stored = 0.0;
@@ -257,7 +275,7 @@ void TTrain::StartWave(double fromM) {
 void TTrain::AddDischarges() {
     // A front is done once it has passed the far end and its brakes have drunk.
     double slowest = std::min(config_.waveSpeed, config_.waveSpeedUp);
-    double longest = config_.LengthM() / std::max(1e-3, slowest) + config_.narrowingWaveDelay;
+    double longest = config_.LengthM() / slowest + config_.narrowingWaveDelay;
     uint64_t lifetime = static_cast<uint64_t>(longest * 1000.0) + kDischargeMs;
     std::erase_if(fronts_, [&](const TWaveFront& f) { return f.start + lifetime < now_; });
     for (const TWaveFront& front : fronts_) {
@@ -281,7 +299,7 @@ std::optional<uint64_t> TTrain::TravelMs(double fromM, double toM) const {
     };
     if (between(config_.closedCockWagon)) return std::nullopt;
     double speed = toM < fromM ? config_.waveSpeedUp : config_.waveSpeed;
-    double seconds = (high - low) / std::max(1e-3, speed);
+    double seconds = (high - low) / speed;
     if (between(config_.narrowingWagon)) seconds += config_.narrowingWaveDelay;
     return static_cast<uint64_t>(std::llround(seconds * 1000.0));
 }

@@ -389,6 +389,23 @@ TEST(Train, LongGapsAndOddInputStayBounded) {
     EXPECT_EQ(train.PressureAt(0), train.PressureAt(1));
     EXPECT_EQ(train.PressureAt(1000), train.TailPressure());
 
+    // Faults placed where the train has no wagon are left out.
+    sim::TTrainConfig odd = Train(10);
+    odd.closedCockWagon = 10;
+    odd.narrowingWagon = -3;
+    odd.sensitiveWagon = 11;
+    odd.waveSpeedUp = 0;  // no speed at all: the slowest wave there is, 1 m/s
+    sim::TTrain oddTrain(odd, 0);
+    EXPECT_EQ(oddTrain.Config().closedCockWagon, 0);
+    EXPECT_EQ(oddTrain.Config().narrowingWagon, 0);
+    EXPECT_EQ(oddTrain.Config().sensitiveWagon, 0);
+    oddTrain.Fill(5.0);
+    oddTrain.OpenTailValve();
+    oddTrain.Advance(1000, 5.0);
+    EXPECT_FALSE(oddTrain.HeadWave());
+    oddTrain.Advance(141000, 5.0);
+    EXPECT_EQ(oddTrain.HeadWave(), 140000u);
+
     sim::TTrain single(Train(1), 0);  // one wagon: one cell, the blocks 14 m apart
     single.Advance(1000, 5.0);
     EXPECT_EQ(single.TailPressure(), 5.0);
