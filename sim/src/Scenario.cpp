@@ -49,6 +49,8 @@ const std::vector<TKey>& Keys() {
          [](TScenarioTrain& t, double v) { t.config.intensiveLeakWagon = static_cast<int>(v); }},
         {"IntensiveLeakStart", 0, 86400, false,
          [](TScenarioTrain& t, double v) { t.config.intensiveLeakStart = v; }},
+        {"FlowNoise", 0, 200, false, [](TScenarioTrain& t, double v) { t.config.flowNoise = v; }},
+        {"Seed", 0, 4294967295.0, true, [](TScenarioTrain& t, double v) { t.config.seed = static_cast<uint32_t>(v); }},
     };
     return keys;
 }

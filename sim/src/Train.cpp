@@ -52,7 +52,8 @@ void AddArrival(std::vector<uint64_t>& waves, uint64_t at) {
 
 }  // namespace
 
-TTrain::TTrain(const TTrainConfig& config, uint64_t nowMs) : config_(config), now_(nowMs), start_(nowMs) {
+TTrain::TTrain(const TTrainConfig& config, uint64_t nowMs)
+    : config_(config), now_(nowMs), start_(nowMs), random_(config.seed) {
     // A fault placed where the train has no wagon is no fault.
     config_.wagons = std::clamp(config_.wagons, 1, kMostWagons);
     auto place = [&](int& wagon, int last) {
@@ -69,6 +70,7 @@ TTrain::TTrain(const TTrainConfig& config, uint64_t nowMs) : config_(config), no
     config_.leak = std::max(0.0, config_.leak);
     config_.intensiveLeak = std::max(0.0, config_.intensiveLeak);
     config_.intensiveLeakStart = std::max(0.0, config_.intensiveLeakStart);
+    config_.flowNoise = std::max(0.0, config_.flowNoise);
     size_t cells = static_cast<size_t>(config_.wagons);
     pressure_.assign(cells, 0.0);
     vent_.assign(cells, 0.0);
@@ -220,6 +222,7 @@ void TTrain::Substep(double seconds, double outletAtm) {
         lost += (leak_[i] + vent_[i]) * pressure_[i];
     }
     double intake = kWagonCapacity * (now - stored) / seconds + lost;
+    if (config_.flowNoise > 0) intake += std::uniform_real_distribution<double>(-1.0, 1.0)(random_) * config_.flowNoise;
     flow_ = std::clamp(kFlowFloor + intake, kFlowFloor, kFlowCeiling);
 }
 

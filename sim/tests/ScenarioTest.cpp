@@ -72,6 +72,8 @@ TEST(Scenario, ReadsSectionsKeysAndComments) {
         "[Controler1_Channel0]\n"
         "Narrowing = 12\n"
         "NarrowingFactor = 50\n"
+        "FlowNoise = 5\n"
+        "Seed = 4000000000\n"
         "Charged = 4.9\n";
     sim::TScenario scenario = sim::ParseScenario(text, "test.ini");
     ASSERT_EQ(scenario.trains.size(), 4u);
@@ -102,6 +104,8 @@ TEST(Scenario, ReadsSectionsKeysAndComments) {
     EXPECT_EQ(byName.config.narrowingWagon, 12);
     EXPECT_DOUBLE_EQ(byName.config.narrowingFactor, 50.0);
     EXPECT_DOUBLE_EQ(byName.charged, 4.9);
+    EXPECT_DOUBLE_EQ(byName.config.flowNoise, 5.0);
+    EXPECT_EQ(byName.config.seed, 4000000000u);
 
     // [All] is put on first wherever it stands in the file.
     auto late = sim::ParseScenario("[Channel 11]\nWagons = 10\n[All]\nWagons = 20\n", "late.ini");

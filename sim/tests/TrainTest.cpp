@@ -426,4 +426,20 @@ TEST(Train, SameScenarioSameResult) {
     EXPECT_EQ(a.train.Flow(), b.train.Flow());
     EXPECT_EQ(a.train.TailPressure(), b.train.TailPressure());
     EXPECT_EQ(a.train.HeadWave(), b.train.HeadWave());
+
+    // A wandering meter wanders the same way for the same seed, within its bound.
+    sim::TTrainConfig noisy = Train(60);
+    noisy.flowNoise = 10;
+    noisy.seed = 7;
+    TRig quiet(Train(60)), first(noisy), second(noisy);
+    noisy.seed = 8;
+    TRig other(noisy);
+    int differ = 0;
+    for (int i = 0; i < 50; ++i) {
+        for (TRig* r : {&quiet, &first, &second, &other}) r->Run(kStepMs);
+        EXPECT_EQ(first.train.Flow(), second.train.Flow());
+        EXPECT_LE(std::abs(first.train.Flow() - quiet.train.Flow()), 10.0 + 1e-6);
+        differ += first.train.Flow() != other.train.Flow();
+    }
+    EXPECT_GT(differ, 40);
 }

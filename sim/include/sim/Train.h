@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace sim {
@@ -33,6 +34,8 @@ struct TTrainConfig {
     double intensiveLeak = 0.0;   // an extra leak, flow units per atm; 0: none
     int intensiveLeakWagon = 0;   // ... at this wagon; 0: the middle of the train
     double intensiveLeakStart = 0.0;  // ... opening this many seconds after the start
+    double flowNoise = 0.0;       // the meter's reading wanders by up to this much either way
+    uint32_t seed = 1;            // ... always the same way for the same seed
 
     double LengthM() const { return wagons * kWagonLengthM; }
 };
@@ -112,6 +115,7 @@ private:
     };
     std::vector<TWaveFront> fronts_;  // waves still running or still drawing air
     std::vector<uint64_t> headWaves_, tailWaves_;  // arrival times, sorted
+    std::minstd_rand random_;
 };
 
 }  // namespace sim
