@@ -296,6 +296,10 @@ TEST(Scenario, StandsimTakesAScenarioOrRefusesIt) {
         auto stats = standsim.Stats("1:48");  // Controler0_Channel0
         EXPECT_EQ(stats["wagons"], "100");
         EXPECT_EQ(standsim.Stats("2:3")["wagons"], "60");  // Controler1_Channel1 (module 1 + Adr 2)
+        // What the meter shows follows each channel's train: the cock closed
+        // after wagon 30 halves the leak the stand feeds.
+        EXPECT_NEAR(std::stod(stats["flow"]), 345, 15);
+        EXPECT_NEAR(std::stod(standsim.Stats("2:2")["flow"]), 150 + (345 - 150) / 2.0, 15);
         EXPECT_EQ(standsim.Control("valve 1:48"), "ok");
     }
 
