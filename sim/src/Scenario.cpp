@@ -159,8 +159,10 @@ private:
             Fail(line, "unknown section " + Quote(name) +
                            " (use [All], [Channel ADDR], [Channel PORT:ADDR] or [Controler<n>_Channel<m>])");
         }
-        std::string key = Lower(name);
-        key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+        // The same channel written two ways is still the same channel.
+        const TScenarioTrain& t = section.train;
+        std::string key = std::to_string(t.all) + "/" + std::to_string(t.port) + ":" + std::to_string(t.address) + "/" +
+                          std::to_string(t.controller) + "_" + std::to_string(t.channel);
         if (!seen_.insert(key).second) Fail(line, "section [" + name + "] appears twice");
         sections_.push_back(section);
     }

@@ -139,6 +139,8 @@ TEST(Scenario, RefusesBadFilesSayingWhere) {
         {"[All]\nWagons = 60\nwagons = 70\n", "test.ini:3: Wagons is given twice in [All]"},
         {"[All]\n[all]\n", "test.ini:2: section [all] appears twice"},
         {"[Channel 2:11]\n[Channel 2: 11]\n", "test.ini:2: section [Channel 2: 11] appears twice"},
+        {"[Channel 11]\n[channel 0x0B]\n", "test.ini:2: section [channel 0x0B] appears twice"},
+        {"[Controler1_Channel0]\n[controler01_channel0]\n", "test.ini:2: section [controler01_channel0] appears twice"},
         {"[All\n", "test.ini:1: a section needs a closing \"]\""},
         {"[Track 1]\n", "test.ini:1: unknown section \"Track 1\""},
         {"[Channel]\n", "test.ini:1: unknown section \"Channel\""},
