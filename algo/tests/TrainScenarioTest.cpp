@@ -1,0 +1,283 @@
+// Brake tests on a modelled train in simulated time. The channel's regulator
+// drives the outlet of the simulator's train, the stand's meters read the
+// train's head pressure and flow as raw counts, and the head and tail blocks
+// report the train's pressures and brake waves the way the radio link brings
+// them. The diagnostics must find in the train what the model put there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "algo/Diagnostic.h"
+#include "app/Settings.h"
+#include "app/Vocabulary.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "sim/BrakePipe.h"
+#include "sim/Conversions.h"
+#include "sim/Train.h"
+#include "stand/Vokt.h"
+#include "testutil/TempDir.h"
+
+using namespace algo;
+
+namespace {
+
+// The polling thread's pass; the diagnostics themselves see about one update
+// in 900 ms through the stand's throttling.
+constexpr uint64_t kStepMs = 100;
+// The radio link polls each block about once a second.
+constexpr uint64_t kBlockPollMs = 1000;
+constexpr double kFeedAtm = 7.75;
+
+class TrainScenario : public ::testing::Test {
+protected:
+    TrainScenario() : guard_(clock_) {
+        // Logs go to the test's own folder.
+        savedHome_ = platform::ProgramFolder();
+        platform::SetProgramFolder(dir_.Path());
+        app::ResetModeTable();
+        const std::string path = dir_.Write("config.ini",
+            "[Controler0]\r\nComPort=1\r\n5Channel=1\r\nAdress=0\r\n[Controler0_Channel0]\r\nAdr=1\r\n");
+        EXPECT_TRUE(stand_.Load(path));
+        // Five flat seconds make a reading stable.
+        for (stand::TReadDevice* dev : {static_cast<stand::TReadDevice*>(&Ch().PressDevice),
+                                        static_cast<stand::TReadDevice*>(&Ch().Blocks.Head),
+                                        static_cast<stand::TReadDevice*>(&Ch().Blocks.Tail)}) {
+            dev->Stability.WindowStabylity = 5;
+            dev->Stability.AngleStabylity = 1.0;
+            dev->Stability.PorogStab = 0.05;
+        }
+        Ch().FlowDevice.Stability.WindowStabylity = 5;
+        Ch().FlowDevice.Stability.AngleStabylity = 1.0;
+        Ch().FlowDevice.Stability.PorogStab = 5;
+        // The demo station's thresholds.
+        settings_.TimeStability = 0;
+        settings_.FlowStendWindow = 3;
+        settings_.FlowStendPorog = 100;
+        settings_.FlowPorogBlow = 150;
+        settings_.FlowPorogIntegrality = 100;
+        diag_.Register();
+    }
+    ~TrainScenario() override { platform::SetProgramFolder(savedHome_); }
+
+    stand::TChannel& Ch() { return *stand_.GetChannel(0, 0); }
+    TChannelDiagnostic& D() { return *diag_.FindChannel(0, 0); }
+    int Mode() { return D().Mode; }
+    void SetMode(int mode) { ASSERT_TRUE(diag_.SetMode(mode, 0, 0, false, false)); }
+    int64_t Now() const { return int64_t(clock_.NowMs()); }
+
+    // A new train on the channel, its pipe charged to `atm` and held there;
+    // the head and tail blocks bound when asked.
+    void Present(const sim::TTrainConfig& config, double atm, bool blocks = true) {
+        SetMode(app::modPresented);
+        train_.emplace(config, clock_.NowMs());
+        train_->Fill(atm);
+        pipe_.SetPressure(atm);
+        D().Way.Wagons = config.wagons;
+        if (blocks) {
+            Ch().UseBlocks = 1;
+            Ch().Blocks.Head.Address = 1;
+            Ch().Blocks.Tail.Address = 2;
+        }
+        SetMode(app::modFurLough);
+    }
+
+    // One pass: the regulator moves the outlet toward its set-point at its
+    // rates, the train follows, the stand reads the meters, and on whole
+    // seconds the radio link visits the blocks.
+    void Step() {
+        clock_.Advance(kStepMs);
+        const stand::TItv& r = Ch().Regulator;
+        pipe_.SetSetpoints(r.Target, r.RiseRate, r.FallRate);
+        pipe_.Step(kStepMs, kFeedAtm);
+        train_->Advance(clock_.NowMs(), pipe_.Pressure());
+        stand_.UpdateChannel(0, 0, sim::FlowToRaw(train_->Flow()), sim::PressureToRaw(kFeedAtm),
+                             sim::PressureToRaw(train_->HeadPressure()));
+        if (Ch().UseBlocks && clock_.NowMs() % kBlockPollMs == 0) {
+            PollBlock(0);
+            PollBlock(1);
+        }
+    }
+    // What the radio link does with one block: a valve command when one is
+    // armed; a wave reset once an acknowledged report has aged, but only
+    // right after a reading; otherwise a reading with the wave time the
+    // block holds.
+    void PollBlock(int block) {
+        stand::TMi& mi = *Ch().Blocks.Block(block);
+        const bool afterReading = lastWasReading_[block];
+        lastWasReading_[block] = false;
+        if (mi.WaveStillArmed()) {
+            if (block == 1)
+                train_->OpenTailValve();
+            mi.ArmWave(false);
+            return;
+        }
+        if (afterReading && mi.StendBy.IsStandBy()) {
+            if (block == 0)
+                train_->AckHeadWave();
+            else
+                train_->AckTailWave();
+            mi.ResetStandBy();
+            return;
+        }
+        lastWasReading_[block] = true;
+        const std::optional<uint64_t> wave = block == 0 ? train_->HeadWave() : train_->TailWave();
+        const double atm = block == 0 ? train_->HeadPressure() : train_->TailPressure();
+        // Blocks read tenths of their unit; their clocks are synchronised
+        // with the stand's, as the model's wave times are.
+        stand_.UpdateBlock(0, 0, block, stand::TMiValues{}, wave ? int64_t(*wave) : -1, double(clock_.NowMs()),
+                           atm / 10.0, 0, 1250);
+    }
+
+    void Run(int seconds) {
+        for (uint64_t n = 0; n < uint64_t(seconds) * 1000 / kStepMs; ++n)
+            Step();
+    }
+    // Runs until `done` holds or the seconds run out; the milliseconds it took.
+    int64_t RunUntil(const std::function<bool()>& done, int seconds) {
+        const int64_t start = Now();
+        for (uint64_t n = 0; n < uint64_t(seconds) * 1000 / kStepMs && !done(); ++n)
+            Step();
+        return Now() - start;
+    }
+    int Verdicts(int code) {
+        int n = 0;
+        for (const TDiagFlag& f : D().Flags.Items)
+            n += f.Code == code;
+        return n;
+    }
+    // A braking step and back to release, as the operator does it: the wave
+    // runs from the head to the tail.
+    void BrakeAndRelease() {
+        SetMode(app::modBraking);
+        Run(40);
+        SetMode(app::modFurLough);
+        Run(60);
+    }
+    // The integrity check: the tail valve vents and the wave runs to the head.
+    void IntegrityCheck() {
+        SetMode(app::modIntegrality);
+        Run(30);
+        SetMode(app::modFurLough);
+        Run(60);
+    }
+
+    testutil::TempDir dir_;
+    platform::ManualClock clock_{1000000};
+    platform::ScopedClock guard_;
+    stand::TVOKT stand_;
+    app::TVoktSettings settings_;
+    algo::TDiagnosticInfo diag_{&settings_, &stand_};
+    std::string savedHome_;
+    sim::TBrakePipe pipe_;
+    std::optional<sim::TTrain> train_;
+    bool lastWasReading_[2] = {false, false};
+};
+
+sim::TTrainConfig Train(int wagons, double leak = 40) {
+    sim::TTrainConfig c;
+    c.wagons = wagons;
+    c.leak = leak;
+    return c;
+}
+
+// The density check lets the reference volume of 500 through the meter: it
+// must take as long as the air the train draws at its charged pressure takes
+// to make up that volume.
+TEST_F(TrainScenario, DensityCheckMatchesTheTrainsLeak) {
+    struct Case {
+        int wagons;
+        double leak;
+        int from;
+    };
+    const Case cases[] = {
+        {60, 40, app::modFurLough},
+        {30, 120, app::modFurLough},
+        {100, 25, app::modFurLough},   // more than 90 s
+        {60, 400, app::modFurLough},   // a leaky train: a few seconds
+        {60, 10, app::modFurLough},    // a tight one: more than 90 s
+        {60, 60, app::modBraking},
+        {100, 80, app::modBraking},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wagons << " wagons, leak " << c.leak << ", from " << c.from);
+        Present(Train(c.wagons, c.leak), 5.0);
+        Run(20);
+        if (c.from != app::modFurLough) {
+            SetMode(c.from);
+            Run(60);
+        }
+        SetMode(app::modDensity);
+        // The model's own account: the air it let in, step by step.
+        double volume = 0;
+        double modelled = -1;
+        int64_t took = 0;
+        const int64_t start = Now();
+        while (Mode() == app::modDensity && Now() - start < 150000) {
+            Step();
+            const double before = volume;
+            volume += train_->Flow() / 60 * double(kStepMs) / 1000;
+            if (before <= 500 && volume > 500)
+                modelled = double(Now() - start - kStepMs) / 1000 + (500 - before) * 60 / train_->Flow();
+            took = Now() - start;
+        }
+        if (modelled < 0)
+            modelled = 500 / (volume / (double(took) / 1000));
+        EXPECT_EQ(Mode(), c.from);
+        const TDensity& got = c.from == app::modBraking ? D().DensityBreak : D().DensityGo;
+        const TDensity& other = c.from == app::modBraking ? D().DensityGo : D().DensityBreak;
+        ASSERT_EQ(got.Values.size(), 1u);
+        EXPECT_TRUE(other.Empty());
+        const int32_t seconds = got.Values.back().Seconds;
+        if (modelled > 91) {
+            EXPECT_EQ(seconds, 91);  // shown as more than 90 s
+        } else {
+            // The check counts the whole seconds up to its last reading and
+            // adds the rest rounded: up to 1.5 s short, never more than
+            // 0.5 s long.
+            EXPECT_GE(seconds, modelled - 1.5);
+            EXPECT_LE(seconds, modelled + 0.5);
+        }
+        RecordProperty("density_" + std::to_string(c.wagons) + "_" + std::to_string(int(c.leak)) + "_" +
+                           std::to_string(c.from),
+                       std::to_string(seconds) + " vs " + std::to_string(modelled));
+    }
+}
+
+TEST_F(TrainScenario, BrakeWaveSpeedsMatchTheTrain) {
+    struct Case {
+        int wagons;
+        double down, up;  // m/s
+    };
+    const Case cases[] = {
+        {60, 280, 280},
+        {40, 250, 180},
+        {100, 300, 220},
+        {20, 120, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wagons << " wagons");
+        sim::TTrainConfig config = Train(c.wagons);
+        config.waveSpeed = c.down;
+        config.waveSpeedUp = c.up;
+        Present(config, 5.0);
+        Run(10);
+        BrakeAndRelease();
+        ASSERT_EQ(D().Feeling.WaveDown.Count, 1);
+        EXPECT_NEAR(D().Feeling.WaveDown.Speed, c.down, c.down * 0.05);
+        EXPECT_EQ(D().Feeling.WaveUp.Count, 0);
+        IntegrityCheck();
+        ASSERT_EQ(D().Feeling.WaveUp.Count, 1);
+        EXPECT_NEAR(D().Feeling.WaveUp.Speed, c.up, c.up * 0.05);
+        EXPECT_EQ(D().Feeling.WaveDown.Count, 1);
+        EXPECT_EQ(D().Integrity.IsSet, 1);
+        EXPECT_TRUE(D().Flags.Items.empty());
+        RecordProperty("speeds_" + std::to_string(c.wagons),
+                       std::to_string(D().Feeling.WaveDown.Speed) + "/" + std::to_string(D().Feeling.WaveUp.Speed));
+    }
+}
+
+}  // namespace
