@@ -280,4 +280,168 @@ TEST_F(TrainScenario, BrakeWaveSpeedsMatchTheTrain) {
     }
 }
 
+// The sensitive-brake search lowers the charged pipe slowly; the brake that
+// applies by itself sends its wave both ways, and the diagnostics place it
+// from the two arrival times and the speeds measured before.
+TEST_F(TrainScenario, SensitiveBrakeSearchFindsTheModelledBrake) {
+    struct Case {
+        int wagons;
+        int sensitive;
+        bool braking, integrity;  // which speeds were measured first
+        int32_t result;
+    };
+    const Case cases[] = {
+        {60, 23, true, true, frComputed},
+        {60, 5, true, true, frComputed},
+        {60, 55, true, true, frComputed},
+        {100, 70, true, true, frComputed},
+        {30, 12, true, true, frComputed},
+        {60, 23, false, true, frDownEstimated},
+        {60, 40, true, false, frUpEstimated},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wagons << " wagons, sensitive brake at " << c.sensitive);
+        sim::TTrainConfig config = Train(c.wagons);
+        config.sensitiveWagon = c.sensitive;
+        // The speeds stand in the ratio the estimate assumes, so an estimated
+        // position is as good as a computed one.
+        config.waveSpeed = 280;
+        config.waveSpeedUp = 196;
+        Present(config, 5.0);
+        // The search lowers the pipe by a few thousandths of an atmosphere a
+        // second (the station's base pressures make it so).
+        D().Way.Mode(app::modFeeling).Rate2 = 0.005;
+        Run(10);
+        if (c.braking)
+            BrakeAndRelease();
+        if (c.integrity)
+            IntegrityCheck();
+        SetMode(app::modLoadFeeling);
+        Run(60);
+        SetMode(app::modFeeling);
+        RunUntil([&] { return !D().Feeling.Values.empty(); }, 200);
+        ASSERT_EQ(D().Feeling.Values.size(), 1u);
+        const TFeelingValue& found = D().Feeling.Values[0];
+        EXPECT_EQ(found.Result, c.result);
+        EXPECT_NEAR(found.Wagon, c.sensitive, 1);
+        EXPECT_EQ(D().Feeling.Fresh, 1);
+        // A brake that applied by itself measures no speed.
+        EXPECT_EQ(D().Feeling.WaveDown.Count, c.braking ? 1 : 0);
+        EXPECT_EQ(D().Feeling.WaveUp.Count, c.integrity ? 1 : 0);
+        RecordProperty("sensitive_" + std::to_string(c.wagons) + "_" + std::to_string(c.sensitive) + "_" +
+                           std::to_string(c.result),
+                       found.Wagon);
+    }
+}
+
+// With neither speed measured the position cannot be told.
+TEST_F(TrainScenario, SensitiveBrakeWithoutSpeedsHasNoPosition) {
+    sim::TTrainConfig config = Train(60);
+    config.sensitiveWagon = 23;
+    Present(config, 5.0);
+    D().Way.Mode(app::modFeeling).Rate2 = 0.005;
+    SetMode(app::modLoadFeeling);
+    Run(60);
+    SetMode(app::modFeeling);
+    RunUntil([&] { return !D().Feeling.Values.empty(); }, 200);
+    ASSERT_EQ(D().Feeling.Values.size(), 1u);
+    EXPECT_EQ(D().Feeling.Values[0].Result, frUpEstimated | frDownEstimated);
+    EXPECT_EQ(D().Feeling.Values[0].Wagon, 0);
+}
+
+// The narrowing search: a braking step, then the pipe is charged again and
+// the tail must come up by 0.2 within the time a train of that length needs
+// (65 s below 300 axles, 78 s below 400, 104 s from 400 on).
+TEST_F(TrainScenario, NarrowingByTailPressure) {
+    struct Case {
+        int wagons;
+        int narrowing;  // 0: a healthy pipe
+        int64_t limitMs;
+    };
+    const Case cases[] = {
+        {60, 0, 65000},
+        {74, 0, 65000},
+        {100, 0, 104000},
+        {60, 15, 65000},
+        {74, 10, 65000},   // 296 axles
+        {75, 10, 78000},   // 300 axles
+        {99, 30, 78000},   // 396 axles
+        {100, 30, 104000}, // 400 axles
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wagons << " wagons, narrowing after " << c.narrowing);
+        sim::TTrainConfig config = Train(c.wagons);
+        config.narrowingWagon = c.narrowing;
+        Present(config, 5.0);
+        Run(10);
+        SetMode(app::modBraking);
+        Run(90);
+        const double tailBefore = train_->TailPressure();
+        SetMode(app::modArrow);
+        const int64_t took = RunUntil([&] { return Verdicts(vcNarrowing) > 0; }, 150);
+        const double tailRise = train_->TailPressure() - tailBefore;
+        RecordProperty("arrow_" + std::to_string(c.wagons) + "_" + std::to_string(c.narrowing),
+                       std::to_string(took) + " ms, tail +" + std::to_string(tailRise));
+        if (c.narrowing == 0) {
+            EXPECT_EQ(Verdicts(vcNarrowing), 0);
+            EXPECT_GT(tailRise, 0.2);
+            continue;
+        }
+        ASSERT_EQ(Verdicts(vcNarrowing), 1);
+        EXPECT_EQ(D().Flags.Items.back().Text, "По давлению в хвостовом вагоне");
+        EXPECT_GT(took, c.limitMs);
+        EXPECT_LE(took, c.limitMs + 1000);
+    }
+}
+
+// The integrity check opens the tail valve; a wave that does not reach the
+// head within 15 s of reaching the tail means the pipe is narrowed (or cut).
+// A wave that is only slowed is measured as a slow wave.
+TEST_F(TrainScenario, NarrowingByWaveTiming) {
+    struct Case {
+        int narrowing;
+        double delay;  // s the wave loses crossing the narrowing
+        int closedCock;
+        bool verdict;
+        double speed;  // the tail-to-head speed measured when there is no verdict
+    };
+    // 60 wagons, 840 m at 280 m/s: 3 s from the tail to the head.
+    const Case cases[] = {
+        {0, 0, 0, false, 280},
+        {20, 5, 0, false, 840 / 8.0},
+        {20, 20, 0, true, 0},
+        {0, 0, 30, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "narrowing " << c.narrowing << " delay " << c.delay << " closed cock "
+                                        << c.closedCock);
+        sim::TTrainConfig config = Train(60);
+        config.narrowingWagon = c.narrowing;
+        config.narrowingWaveDelay = c.delay;
+        config.closedCockWagon = c.closedCock;
+        Present(config, 5.0);
+        Run(10);
+        SetMode(app::modIntegrality);
+        const int64_t took = RunUntil([&] { return Verdicts(vcNarrowing) > 0; }, 40);
+        SetMode(app::modFurLough);
+        Run(60);
+        if (!c.verdict) {
+            EXPECT_EQ(Verdicts(vcNarrowing), 0);
+            ASSERT_EQ(D().Feeling.WaveUp.Count, 1);
+            EXPECT_NEAR(D().Feeling.WaveUp.Speed, c.speed, c.speed * 0.05);
+            EXPECT_EQ(D().Integrity.IsSet, 1);
+            continue;
+        }
+        ASSERT_EQ(Verdicts(vcNarrowing), 1);
+        EXPECT_EQ(D().Flags.Items[0].Text, "По скорости тормозной волны");
+        EXPECT_EQ(D().Feeling.WaveUp.Count, 0);
+        // The valve opens about a second into the check, the tail reports at
+        // the next poll, and its partner is given 15 s.
+        EXPECT_GT(took, 16000);
+        EXPECT_LE(took, 19000);
+        RecordProperty("wavenarrowing_" + std::to_string(c.narrowing) + "_" + std::to_string(c.closedCock),
+                       std::to_string(took));
+    }
+}
+
 }  // namespace
