@@ -71,10 +71,11 @@ TUdpThread::~TUdpThread() { Stop(); }
 
 void TUdpThread::Start() {
     if (thread_.joinable() || ended_) return;
-    // The address is read here, on the main thread, once.
+    // The address is read here, on the main thread, once; a name is looked
+    // up by the thread.
     saveLog_ = stand_.Net.SaveLog;
-    client_->Host = ResolveServer(stand_.Net.Host);
-    client_->SetPort(stand_.Net.Port);
+    host_ = stand_.Net.Host;
+    port_ = stand_.Net.Port;
     client_->OnMessage = [this](const std::string& text) { ReportLinkMessage(text, false); };
     thread_ = std::thread([this] { Execute(); });
 }
@@ -106,6 +107,8 @@ void TUdpThread::Execute() {
         ended_ = true;
         return;
     }
+    client_->Host = ResolveServer(host_);
+    client_->SetPort(port_);
     RadioCounter = 0;
     uint64_t passCost = 0;
     for (;;) {

@@ -68,8 +68,9 @@ public:
     // Main thread: the command for a block given the stand's state, and the
     // request it makes. Clears a valve arming that has run out.
     static TBlockPlan ChooseCommand(stand::TVOKT& stand, int controller, int channel, int block);
-    // Main thread: one parsed record into the model. `polled` names the block
-    // the request went to (its Flag and transparent answers).
+    // Main thread: one parsed record into the model. (controller, channel,
+    // block) name the block the request went to, which gets the command as
+    // its Flag and any transparent answer.
     static void ApplyReply(stand::TVOKT& stand, const TRadioReply& reply, int sentCommand, int controller,
                            int channel, int block);
 
@@ -92,6 +93,8 @@ private:
     stand::TVOKT& stand_;
     const TUdpThreadOptions options_;
     bool saveLog_ = true;
+    std::string host_;
+    int port_ = 0;
     std::unique_ptr<TTCPSockClient> client_;
     std::thread thread_;
     std::mutex pauseLock_;
