@@ -30,7 +30,6 @@ namespace {
 constexpr uint64_t kStepMs = 100;
 // The radio link polls each block about once a second.
 constexpr uint64_t kBlockPollMs = 1000;
-constexpr double kFeedAtm = 7.75;
 
 class TrainScenario : public ::testing::Test {
 protected:
@@ -92,9 +91,9 @@ protected:
         clock_.Advance(kStepMs);
         const stand::TItv& r = Ch().Regulator;
         pipe_.SetSetpoints(r.Target, r.RiseRate, r.FallRate);
-        pipe_.Step(kStepMs, kFeedAtm);
+        pipe_.Step(kStepMs, feedAtm_);
         train_->Advance(clock_.NowMs(), pipe_.Pressure());
-        stand_.UpdateChannel(0, 0, sim::FlowToRaw(train_->Flow()), sim::PressureToRaw(kFeedAtm),
+        stand_.UpdateChannel(0, 0, sim::FlowToRaw(train_->Flow()), sim::PressureToRaw(feedAtm_),
                              sim::PressureToRaw(train_->HeadPressure()));
         if (Ch().UseBlocks && clock_.NowMs() % kBlockPollMs == 0) {
             PollBlock(0);
@@ -175,6 +174,7 @@ protected:
     sim::TBrakePipe pipe_;
     std::optional<sim::TTrain> train_;
     bool lastWasReading_[2] = {false, false};
+    double feedAtm_ = 7.75;  // the regulator never gets the pipe above it
 };
 
 sim::TTrainConfig Train(int wagons, double leak = 40) {
@@ -441,6 +441,140 @@ TEST_F(TrainScenario, NarrowingByWaveTiming) {
         EXPECT_LE(took, 19000);
         RecordProperty("wavenarrowing_" + std::to_string(c.narrowing) + "_" + std::to_string(c.closedCock),
                        std::to_string(took));
+    }
+}
+
+// An intensive leak that opens at some wagon: the stand's meter sees it at
+// once near the head and over tens of seconds from the middle of a long train.
+struct TLeakCase {
+    int wagon;    // 0: no leak
+    double leak;  // flow units per atm
+    bool verdict;
+};
+
+// Blowing: a leak that opens while the pipe is blown through at low pressure
+// makes the flow jump, and every update of the jump says so.
+TEST_F(TrainScenario, BlowingCutOff) {
+    const TLeakCase cases[] = {
+        {0, 0, false},
+        {10, 150, true},
+        {30, 600, true},
+        {30, 60, false},  // builds up too slowly to be a jump
+    };
+    for (const TLeakCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "intensive leak " << c.leak << " at wagon " << c.wagon);
+        sim::TTrainConfig config = Train(60);
+        config.intensiveLeakWagon = c.wagon;
+        Present(config, 5.0);
+        Run(10);
+        SetMode(app::modBlow);
+        Run(120);
+        EXPECT_NEAR(train_->TailPressure(), 2.0, 0.1);
+        EXPECT_EQ(Verdicts(vcIntensiveLeak), 0);  // blowing the pipe down is no surge
+        if (c.leak > 0)
+            train_->SetIntensiveLeak(c.leak);
+        Run(10);
+        const int raised = Verdicts(vcIntensiveLeak);
+        Run(60);
+        EXPECT_EQ(Verdicts(vcIntensiveLeak), raised);  // a leak that stays open is no longer a jump
+        EXPECT_EQ(Verdicts(vcEndCockClosed), 0);
+        if (!c.verdict) {
+            EXPECT_EQ(raised, 0);
+            continue;
+        }
+        // The flow of three seconds ago stays lower for a few updates.
+        ASSERT_GE(raised, 2);
+        EXPECT_LE(raised, 5);
+        EXPECT_EQ(D().Flags.Items.back().Text, "");
+    }
+}
+
+// In the charged state a flow that jumps by more than the stand's threshold
+// is reported, at most once in 30 s; the air a release after braking takes
+// is not such a jump.
+TEST_F(TrainScenario, FlowSurgeInTheChargedState) {
+    const TLeakCase cases[] = {
+        {0, 0, false},
+        {10, 60, true},
+        {30, 150, true},
+        {30, 60, false},  // builds up too slowly to be a jump
+    };
+    for (const TLeakCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "intensive leak " << c.leak << " at wagon " << c.wagon);
+        sim::TTrainConfig config = Train(60);
+        config.intensiveLeakWagon = c.wagon;
+        Present(config, 5.0);
+        Run(20);
+        BrakeAndRelease();
+        EXPECT_EQ(Verdicts(vcEndCockClosed), 0);
+        if (c.leak > 0)
+            train_->SetIntensiveLeak(c.leak);
+        Run(60);
+        EXPECT_EQ(Verdicts(vcEndCockClosed), c.verdict ? 1 : 0);
+        EXPECT_EQ(Verdicts(vcIntensiveLeak), 0);
+    }
+}
+
+// Charging: once the pressure at the stand has settled and 20 s have passed
+// the channel goes to release by itself; a slow charge goes on while the
+// pressure still rises.
+TEST_F(TrainScenario, ChargingEndsInRelease) {
+    struct Case {
+        double rise;  // atm/s
+        int64_t earliestMs, latestMs;
+    };
+    const Case cases[] = {
+        {0.3, 20000, 21000},   // at 5 atm after 5 s, settled well before 20 s
+        {0.03, 50000, 58000},  // at 5 atm after 50 s, then five settled seconds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rise " << c.rise);
+        Present(Train(60), 3.5);
+        D().Way.Mode(app::modLoad).Rate1 = c.rise;
+        SetMode(app::modLoad);
+        const int64_t took = RunUntil([&] { return Mode() != app::modLoad; }, 90);
+        EXPECT_EQ(Mode(), app::modFurLough);
+        EXPECT_EQ(D().PrevMode, app::modLoad);
+        EXPECT_GT(took, c.earliestMs);
+        EXPECT_LE(took, c.latestMs);
+        RecordProperty("charging_" + std::to_string(c.rise), std::to_string(took));
+    }
+}
+
+// Accelerated charging ends as soon as the stand is at its target, or after
+// 50 s when the feed line cannot give that much; the release that follows
+// lowers the overcharge slowly enough not to brake the train, and counts
+// from the moment the pipe is back at the release pressure.
+TEST_F(TrainScenario, FastChargeEndsAtTheTarget) {
+    struct Case {
+        double feed;
+        int64_t earliestMs, latestMs;
+    };
+    const Case cases[] = {
+        {7.75, 3000, 5000},    // 6 atm after about 3.3 s
+        {5.8, 50000, 51000},   // stuck at 5.8 atm
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "feed line " << c.feed);
+        feedAtm_ = c.feed;
+        Present(Train(60), 5.0);
+        // The overcharge goes at the station's release rate.
+        D().Way.Mode(app::modFurLough).Rate2 = 0.0025;
+        Run(10);
+        SetMode(app::modFastLoad);
+        const int64_t took = RunUntil([&] { return Mode() != app::modFastLoad; }, 90);
+        EXPECT_EQ(Mode(), app::modFurLough);
+        EXPECT_EQ(D().PrevMode, app::modFastLoad);
+        EXPECT_GT(took, c.earliestMs);
+        EXPECT_LE(took, c.latestMs);
+        const int64_t back = RunUntil([&] { return D().PrevMode == app::modFurLough; }, 600);
+        EXPECT_EQ(D().PrevMode, app::modFurLough);
+        EXPECT_NEAR(Ch().PressDevice.Filtered(), 5.0, 0.04);
+        EXPECT_GE(D().ModeStartTick, Now() - int64_t(kStepMs));  // the release starts over
+        // No brake wave: the slow fall did not apply the brakes.
+        EXPECT_FALSE(train_->HeadWave().has_value());
+        EXPECT_FALSE(train_->TailWave().has_value());
+        RecordProperty("fastcharge_" + std::to_string(c.feed), std::to_string(took) + " / " + std::to_string(back));
     }
 }
 
