@@ -148,6 +148,22 @@ std::string TTCPSockClient::ReceiveText() {
     return result;
 }
 
+void TTCPSockClient::DiscardPending() {
+    if (!connected_)
+        return;
+    std::vector<char> buf(MaxText);
+    for (size_t dropped = 0; dropped <= MaxReply;) {
+        if (socket_->WaitReadable(0) <= 0)
+            return;
+        const long n = socket_->Receive(buf.data(), buf.size());
+        if (n <= 0)
+            break;
+        dropped += size_t(n);
+    }
+    connected_ = false;
+    socket_->Close();
+}
+
 void TTCPSockClient::SetPort(int port) {
     if (connected_)
         Fail(13);

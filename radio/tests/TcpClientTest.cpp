@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -196,4 +197,54 @@ TEST(UdpConnect, LoadsItsSectionAndLogsWhenAsked) {
     net.SaveLog = true;
     net.Log("on");
     EXPECT_EQ(logged, std::vector<std::string>{"2on"});
+}
+
+TEST(TcpClient, LateBytesOfALastReplyAreDroppedBeforeTheNextRequest) {
+    std::promise<void> replied, lateSent;
+    LoopbackServer server([&](int fd) {
+        LoopbackServer::ReadRequest(fd);
+        LoopbackServer::Send(fd, std::string("A#\0", 3));
+        replied.get_future().wait();
+        LoopbackServer::Send(fd, std::string("LATE#\0", 6));
+        lateSent.set_value();
+        LoopbackServer::ReadRequest(fd);
+        LoopbackServer::Send(fd, std::string("B#\0", 3));
+    });
+    TTCPSockClient client;
+    client.OnMessage = [](const std::string&) {};
+    ASSERT_TRUE(client.Connect(server.Port()));
+    client.SendText("q1");
+    EXPECT_EQ(client.ReceiveText(), "A#");
+    replied.set_value();
+    ASSERT_EQ(lateSent.get_future().wait_for(5s), std::future_status::ready);
+    // Loopback bytes are in our queue once the server's send returned.
+    client.DiscardPending();
+    EXPECT_TRUE(client.Connected());
+    client.SendText("q2");
+    EXPECT_EQ(client.ReceiveText(), "B#");
+}
+
+TEST(TcpClient, AnEndlessReplyIsCutAndTheConnectionClosed) {
+    LoopbackServer server([](int fd) {
+        LoopbackServer::ReadRequest(fd);
+        LoopbackServer::Send(fd, std::string(1 << 20, 'x'));
+    });
+    TTCPSockClient client;
+    client.OnMessage = [](const std::string&) {};
+    ASSERT_TRUE(client.Connect(server.Port()));
+    client.SendText("q");
+    EXPECT_EQ(client.ReceiveText().size(), TTCPSockClient::MaxReply);
+    EXPECT_TRUE(client.Overflowed());
+    EXPECT_FALSE(client.Connected());
+}
+
+TEST(TcpClient, AServerThatHungUpIsNoticedBeforeTheNextRequest) {
+    LoopbackServer server([](int) {});  // closes its end at once
+    TTCPSockClient client;
+    client.OnMessage = [](const std::string&) {};
+    ASSERT_TRUE(client.Connect(server.Port()));
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (client.Connected() && std::chrono::steady_clock::now() < deadline)
+        client.DiscardPending();
+    EXPECT_FALSE(client.Connected());
 }

@@ -181,6 +181,7 @@ void TUdpThread::ServeBlock(int controller, int channel, int block) {
 }
 
 void TUdpThread::Exchange(const TBlockPlan& plan) {
+    client_->DiscardPending();
     if (!client_->Connected() && !client_->Connect()) return;
     const std::string request = BuildRequest(plan.Request);
     if (client_->SendText(platform::Utf8ToCp1251(request)) <= 0) return;

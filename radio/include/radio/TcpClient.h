@@ -49,6 +49,10 @@ public:
     // the caller or its memory.
     std::string ReceiveText();
     void SetPort(int port);
+    // Drops what the server sent after the last reply was taken (the late
+    // part of a reply), so it cannot pass for the next one. A server that
+    // closed its end, or keeps sending, is disconnected.
+    void DiscardPending();
 
     int Port() const { return port_; }
     bool Connected() const { return connected_; }

@@ -233,10 +233,15 @@ TEST_F(RadioLinkTest, ChunkedRepliesAndAServerThatComesBack) {
     Bind(0, 1, 2);
     Start();
     ASSERT_TRUE(WaitFor([&] { return PairReads(0, 4.5, 4.5); }));
-    Radio("fault chunks 0");
+    // A reply whose second half comes 300 ms late: the first half alone is
+    // no reply, and the late half must not pass for the next block's reply.
+    status_.clear();
+    Radio("fault chunks 300 *1");
+    ASSERT_TRUE(WaitFor([&] { return !status_.empty(); }));
+    EXPECT_EQ(status_.front(), BadReply);
     Set("49 pressure 3.5");
     EXPECT_TRUE(WaitFor([&] { return PairReads(0, 3.5, 3.5); }));
-    Radio("clear");
+    EXPECT_EQ(status_.size(), 1u);
 
     Radio("stop");
     const std::string refused = "Ошибка при привязке отправляющего сокета к адресу:";
