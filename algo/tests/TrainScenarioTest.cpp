@@ -49,9 +49,10 @@ protected:
             dev->Stability.AngleStabylity = 1.0;
             dev->Stability.PorogStab = 0.05;
         }
+        // The flow wanders by ten or so while the set-point correction works.
         Ch().FlowDevice.Stability.WindowStabylity = 5;
-        Ch().FlowDevice.Stability.AngleStabylity = 1.0;
-        Ch().FlowDevice.Stability.PorogStab = 5;
+        Ch().FlowDevice.Stability.AngleStabylity = 45;
+        Ch().FlowDevice.Stability.PorogStab = 20;
         // The demo station's thresholds.
         settings_.TimeStability = 0;
         settings_.FlowStendWindow = 3;
@@ -244,6 +245,56 @@ TEST_F(TrainScenario, DensityCheckMatchesTheTrainsLeak) {
         RecordProperty("density_" + std::to_string(c.wagons) + "_" + std::to_string(int(c.leak)) + "_" +
                            std::to_string(c.from),
                        std::to_string(seconds) + " vs " + std::to_string(modelled));
+    }
+}
+
+// Once the pipe is known to be whole, a steady release gives an estimate of
+// the density from the flow alone; it must agree with the check made on the
+// same train.
+TEST_F(TrainScenario, DensityEstimateAgreesWithTheCheck) {
+    for (double leak : {40.0, 120.0}) {
+        SCOPED_TRACE(testing::Message() << "leak " << leak);
+        Present(Train(60, leak), 5.0);
+        Run(20);
+        SetMode(app::modDensity);
+        RunUntil([&] { return Mode() != app::modDensity; }, 150);
+        ASSERT_EQ(D().DensityGo.Values.size(), 1u);
+        const int32_t checked = D().DensityGo.Values[0].Seconds;
+        // A new train, the same leak: the integrity check, then release.
+        Present(Train(60, leak), 5.0);
+        Run(20);
+        SetMode(app::modIntegrality);
+        Run(20);
+        ASSERT_EQ(D().Integrity.IsSet, 1);
+        SetMode(app::modFurLough);
+        Run(60);
+        EXPECT_TRUE(D().DensityGo.Empty());  // not before a minute of release
+        const int64_t took = RunUntil([&] { return !D().DensityGo.Empty(); }, 60);
+        ASSERT_EQ(D().DensityGo.Values.size(), 1u);
+        EXPECT_LT(took, 60000);
+        // One reading of the flow, with its ripple, of a pipe that may still
+        // be refilling after the valve: within 5 %.
+        EXPECT_NEAR(D().DensityGo.Values[0].Seconds, checked, checked * 0.05);
+        RecordProperty("estimate_" + std::to_string(int(leak)),
+                       std::to_string(D().DensityGo.Values[0].Seconds) + " vs " + std::to_string(checked));
+    }
+}
+
+// Without blocks the inspector opens the tail cock by hand: the stand sees
+// the flow rise and the pipe counts as whole. Behind a closed end cock the
+// stand sees nothing.
+TEST_F(TrainScenario, IntegrityByFlowWithoutBlocks) {
+    for (int closedCock : {0, 30}) {
+        SCOPED_TRACE(testing::Message() << "closed cock " << closedCock);
+        sim::TTrainConfig config = Train(60);
+        config.closedCockWagon = closedCock;
+        Present(config, 5.0, false);
+        Run(20);
+        SetMode(app::modIntegrality);
+        Run(3);
+        train_->OpenTailValve();
+        Run(20);
+        EXPECT_EQ(D().Integrity.IsSet, closedCock == 0 ? 1 : 0);
     }
 }
 
