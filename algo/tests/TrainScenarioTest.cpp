@@ -77,11 +77,9 @@ protected:
         train_->Fill(atm);
         pipe_.SetPressure(atm);
         D().Way.Wagons = config.wagons;
-        if (blocks) {
-            Ch().UseBlocks = 1;
-            Ch().Blocks.Head.Address = 1;
-            Ch().Blocks.Tail.Address = 2;
-        }
+        Ch().UseBlocks = blocks ? 1 : 0;
+        Ch().Blocks.Head.Address = blocks ? 1 : stand::NoBlockAddress;
+        Ch().Blocks.Tail.Address = blocks ? 2 : stand::NoBlockAddress;
         SetMode(app::modFurLough);
     }
 
@@ -126,8 +124,8 @@ protected:
         lastWasReading_[block] = true;
         const std::optional<uint64_t> wave = block == 0 ? train_->HeadWave() : train_->TailWave();
         const double atm = block == 0 ? train_->HeadPressure() : train_->TailPressure();
-        // Blocks read tenths of their unit; their clocks are synchronised
-        // with the stand's, as the model's wave times are.
+        // A block's raw reading is a tenth of its pressure; its clock is
+        // synchronised with the stand's, as the model's wave times are.
         stand_.UpdateBlock(0, 0, block, stand::TMiValues{}, wave ? int64_t(*wave) : -1, double(clock_.NowMs()),
                            atm / 10.0, 0, 1250);
     }
