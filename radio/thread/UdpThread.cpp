@@ -118,6 +118,7 @@ void TUdpThread::Execute() {
         const uint64_t start = platform::GetTick64();
         PollPass();
         passCost = platform::GetTick64() - start;
+        lastPassMs_ = passCost;
         ++passes_;
     }
     ReportLinkMessage(FinishedText, false);

@@ -121,6 +121,14 @@ TRadioServerConfig LoadRadioConfig(const std::string& path, int& port) {
             if (way >= 0 && !config.tracks.count(way)) config.tracks[way] = ch.address;
         }
     }
+    // A head and a tail block for every track, at least five pairs.
+    std::string heads, tails;
+    for (size_t k = 0; k < std::max<size_t>(5, config.tracks.size()); ++k) {
+        heads += (k ? ";" : "") + std::to_string(2 * k + 1);
+        tails += (k ? ";" : "") + std::to_string(2 * k + 2);
+    }
+    config.headList = heads;
+    config.tailList = tails;
     return config;
 }
 

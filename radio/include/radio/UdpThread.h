@@ -64,6 +64,8 @@ public:
     uint64_t Passes() const { return passes_; }
     // Requests sent so far (made-up ones in emulation included).
     uint64_t Requests() const { return requests_; }
+    // How long the last pass over the blocks took, ms.
+    uint64_t LastPassMs() const { return lastPassMs_; }
 
     // Main thread: the command for a block given the stand's state, and the
     // request it makes. Clears a valve arming that has run out.
@@ -103,6 +105,7 @@ private:
     std::atomic<bool> ended_{false};
     std::atomic<uint64_t> passes_{0};
     std::atomic<uint64_t> requests_{0};
+    std::atomic<uint64_t> lastPassMs_{0};
 
     long RadioCounter = 0;
     bool FastNext = false;
