@@ -10,16 +10,28 @@
 #   7 programs          ovit, ovitctl, standsim
 # The link library hdlc stands apart: it links nothing of the program.
 
+# Remembers a target's layer and dependencies; ovit_verify_layers checks them
+# all once every folder has been added, so the order of the folders does not
+# matter.
 function(ovit_check_layers target layer)
-  foreach(dep IN LISTS ARGN)
-    if(TARGET ${dep})
-      get_target_property(dep_layer ${dep} OVIT_LAYER)
-      if(NOT "${dep_layer}" MATCHES "NOTFOUND$")
-        if(NOT dep_layer LESS layer)
-          message(FATAL_ERROR "${target} (layer ${layer}) must not depend on ${dep} (layer ${dep_layer})")
-        endif()
+  set_property(GLOBAL APPEND PROPERTY OVIT_LAYERED_TARGETS ${target})
+  set_target_properties(${target} PROPERTIES OVIT_CHECK_LAYER ${layer} OVIT_CHECK_DEPS "${ARGN}")
+endfunction()
+
+function(ovit_verify_layers)
+  get_property(targets GLOBAL PROPERTY OVIT_LAYERED_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(layer ${target} OVIT_CHECK_LAYER)
+    get_target_property(deps ${target} OVIT_CHECK_DEPS)
+    foreach(dep IN LISTS deps)
+      if(NOT TARGET ${dep})
+        continue()
       endif()
-    endif()
+      get_target_property(dep_layer ${dep} OVIT_LAYER)
+      if(NOT "${dep_layer}" MATCHES "NOTFOUND$" AND NOT dep_layer LESS layer)
+        message(FATAL_ERROR "${target} (layer ${layer}) must not depend on ${dep} (layer ${dep_layer})")
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
