@@ -16,6 +16,7 @@
 #include "platform/Encoding.h"
 #include "platform/MainThread.h"
 #include "platform/Socket.h"
+#include "platform/ThreadPriority.h"
 #include "radio/TcpClient.h"
 #include "stand/Vokt.h"
 
@@ -107,6 +108,8 @@ void TUdpThread::Execute() {
         ended_ = true;
         return;
     }
+    // Below normal, like the polling thread: the operator's window comes first.
+    platform::LowerCurrentThreadPriority();
     client_->Host = ResolveServer(host_);
     client_->SetPort(port_);
     RadioCounter = 0;

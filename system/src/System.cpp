@@ -41,8 +41,7 @@ bool InitSystem(TSystem& s) {
     s.Diagnostics->SetSettings(s.Settings.get());
     s.Diagnostics->Register();
 
-    // std::thread has no portable priority; the threads spend their time
-    // waiting on devices, so the user interface stays responsive anyway.
+    // Both threads lower their own priority below normal as they start.
     const double closePressure = s.Settings->BasePressure ? s.Settings->BasePressure->PressAfterCloseTrain() : 0.0;
     s.ComThread = std::make_unique<stand::TComTread>(*s.Stand, closePressure);
     s.ComThread->Start();
