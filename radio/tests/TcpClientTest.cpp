@@ -1,3 +1,4 @@
+#include "radio/Protocol.h"
 #include "radio/TcpClient.h"
 #include "radio/UdpConnect.h"
 #include "platform/Encoding.h"
@@ -247,4 +248,25 @@ TEST(TcpClient, AServerThatHungUpIsNoticedBeforeTheNextRequest) {
     while (client.Connected() && std::chrono::steady_clock::now() < deadline)
         client.DiscardPending();
     EXPECT_FALSE(client.Connected());
+}
+
+TEST(TcpClient, RequestsLeaveByteForByteWithTheirNul) {
+    const std::string expected = std::string("NSEND=17#ADRMI=5#COMMAND=GET_LASTDATA#\0", 39) +
+                                 std::string("NSEND=18#COMMAND=GET_TRAIN#PARAMS=5*6*2#\0", 41);
+    std::string wire;
+    std::promise<void> read;
+    LoopbackServer server([&](int fd) {
+        char buf[128];
+        ssize_t n = 0;
+        while (wire.size() < expected.size() && (n = ::recv(fd, buf, sizeof buf, 0)) > 0)
+            wire.append(buf, size_t(n));
+        read.set_value();
+    });
+    TTCPSockClient client;
+    client.OnMessage = [](const std::string&) {};
+    ASSERT_TRUE(client.Connect(server.Port()));
+    client.SendText(BuildRequest({17, rcGetLastData, 5, 0, 0, 0, ""}));
+    client.SendText(BuildRequest({18, rcGetTrain, 0, 5, 6, 2, ""}));
+    ASSERT_EQ(read.get_future().wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(wire, expected);
 }
