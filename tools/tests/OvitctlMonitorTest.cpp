@@ -68,8 +68,7 @@ TEST(OvitctlMonitor, PrintsLiveReadingsAndOnStopLeavesEveryChannelAtTheBasePress
 TEST(OvitctlMonitor, BoundBlocksReportThePipeThroughTheRadioServer) {
     TTempDir work;
     const std::string home = CopyDemoStation(work.Path() + "/station");
-    // A port of its own, so parallel runs of the demo station do not meet.
-    platform::TIniFile(home + "/config.ini").WriteInteger("NetConnect", "IPVoktPort", 0);
+    // The copy's radio port is 0: the simulator takes a free one and tells it.
     sim::testing::TStandSim standsim(home);
     const std::string port = standsim.Control("radio port");
     ASSERT_TRUE(Contains(port, "ok port=")) << port;

@@ -1,5 +1,6 @@
 #pragma once
 // Runs ovitctl to its end as a service engineer would, capturing its output.
+#include "platform/Ini.h"
 #include "testutil/TempDir.h"
 
 #include <cstdlib>
@@ -26,11 +27,15 @@ inline RunResult RunOvitctl(const std::string& workDir, const std::string& args,
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testutil::ReadAll(out), testutil::ReadAll(err)};
 }
 
-// A copy of the demo station's settings in `folder`.
+// A copy of the demo station's settings in `folder`. Its radio port is 0 (a
+// simulator takes a free one), so tests running side by side never share the
+// demo's fixed port.
 inline std::string CopyDemoStation(const std::string& folder) {
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(std::string(std::getenv("OVIT_SOURCE_DIR")) + "/station/config.ini",
-                               folder + "/config.ini", std::filesystem::copy_options::overwrite_existing);
+    const std::string config = folder + "/config.ini";
+    std::filesystem::copy_file(std::string(std::getenv("OVIT_SOURCE_DIR")) + "/station/config.ini", config,
+                               std::filesystem::copy_options::overwrite_existing);
+    platform::TIniFile(config).WriteInteger("NetConnect", "IPVoktPort", 0);
     return folder;
 }
 
