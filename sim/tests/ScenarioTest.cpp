@@ -1,6 +1,7 @@
 // Scenario files: reading them, refusing bad ones with a message that says
 // where, and putting their trains on the stand's channels, in process and in
 // the standsim program.
+#include "TwoControllers.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,24 +17,7 @@
 
 namespace {
 
-// A five-channel controller (base 10, channels 11 and 12) on com1 and a
-// module controller (channels 3 and 6) on com2.
-sim::TSimStationConfig TwoControllers() {
-    sim::TSimStationConfig station;
-    sim::TSimControllerConfig five;
-    five.index = 0;
-    five.comPort = 1;
-    five.adress = 10;
-    five.fiveChannel = true;
-    five.channels = {{0, 1, 11, true}, {1, 2, 12, true}};
-    sim::TSimControllerConfig module;
-    module.index = 1;
-    module.comPort = 2;
-    module.adress = 1;
-    module.channels = {{0, 2, 3, true}, {1, 5, 6, true}};
-    station.controllers = {five, module};
-    return station;
-}
+using simtest::TwoControllers;
 
 std::string ErrorOf(const std::string& text) {
     try {

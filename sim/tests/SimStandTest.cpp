@@ -1,5 +1,6 @@
 // The simulated controllers in process: the command set, the faults and the
 // control commands, without any port in between.
+#include "TwoControllers.h"
 #include <gtest/gtest.h>
 
 #include "sim/Control.h"
@@ -10,25 +11,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-// One five-channel controller (base 10, channels at 11 and 12) on com1 and
-// one module controller (channels at 3 and 6, feed line on the second) on com2.
-sim::TSimStationConfig TwoControllers() {
-    sim::TSimStationConfig station;
-    sim::TSimControllerConfig five;
-    five.index = 0;
-    five.comPort = 1;
-    five.adress = 10;
-    five.fiveChannel = true;
-    five.channels = {{0, 1, 11, true}, {1, 2, 12, true}};
-    sim::TSimControllerConfig module;
-    module.index = 1;
-    module.comPort = 2;
-    module.adress = 1;
-    module.channelNM = 1;
-    module.channels = {{0, 2, 3, true}, {1, 5, 6, true}};
-    station.controllers = {five, module};
-    return station;
-}
+using simtest::TwoControllers;
 
 sim::TRequest Request(uint8_t address, uint8_t command, Bytes data = {}) {
     return {address, command, std::move(data)};
