@@ -78,7 +78,11 @@ bool TChannelDiagnostic::DensityStep(double pressure, double flow) {
     const double rate = std::max(flow, 0.0);
     const double next = b.Volume + rate / 60 * double(now - b.LastTick) / 1000;
     if (next > volume) {
-        b.Seconds += int32_t(std::lround((volume - b.Volume) * 60 / rate));
+        // Rounded once, from the exact time of the last reading: adding the
+        // rounded rest to the whole seconds so far made a train look up to
+        // 1.5 s leakier than it is.
+        const double elapsed = double(b.LastTick - b.StartTick) / 1000;
+        b.Seconds = int32_t(std::lround(elapsed + (volume - b.Volume) * 60 / rate));
         b.Done = 1;
         return true;
     }

@@ -234,11 +234,9 @@ TEST_F(TrainScenario, DensityCheckMatchesTheTrainsLeak) {
         if (modelled > 91) {
             EXPECT_EQ(seconds, 91);  // shown as more than 90 s
         } else {
-            // The check counts the whole seconds up to its last reading and
-            // adds the rest rounded: up to 1.5 s short, never more than
-            // 0.5 s long.
-            EXPECT_GE(seconds, modelled - 1.5);
-            EXPECT_LE(seconds, modelled + 0.5);
+            // The check sees the flow only at each reading, about every
+            // 900 ms, and stores whole seconds: within one second of the model.
+            EXPECT_NEAR(seconds, modelled, 1.0);
         }
         RecordProperty("density_" + std::to_string(c.wagons) + "_" + std::to_string(int(c.leak)) + "_" +
                            std::to_string(c.from),
