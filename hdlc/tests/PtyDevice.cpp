@@ -33,18 +33,6 @@ int BaudOf(speed_t s) {
 
 }  // namespace
 
-TTempDir::TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "hdlctest-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-}
-
-TTempDir::~TTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 TPtyDevice::TPtyDevice(const std::string& comDir, int port) {
     char name[256];
     if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0)

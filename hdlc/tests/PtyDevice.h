@@ -1,4 +1,5 @@
 #pragma once
+#include "testutil/TempDir.h"
 // A test device on a real pseudo-terminal: linked as "comN" in a folder the
 // link library is pointed at, it decodes each request frame and answers
 // with exactly the bytes a test scripts.
@@ -24,16 +25,7 @@ struct TRequest {
     std::chrono::steady_clock::time_point At;
 };
 
-// A temporary folder, removed with its contents.
-class TTempDir {
-public:
-    TTempDir();
-    ~TTempDir();
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using TTempDir = testutil::TempDir;
 
 class TPtyDevice {
 public:

@@ -83,17 +83,6 @@ private:
 
 }  // namespace
 
-TTempDir::TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ovit-sim-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
-    path_ = pattern;
-}
-
-TTempDir::~TTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
 void WriteStationConfig(const std::string& dir, const std::string& utf8Text) {
     std::string text;
     for (char ch : utf8Text) {

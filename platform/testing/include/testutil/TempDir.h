@@ -1,6 +1,9 @@
 #pragma once
 // A temporary folder removed with everything in it when the test ends.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +15,9 @@ class TempDir {
 public:
     TempDir() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "ovit-test-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
+        if (!::mkdtemp(tmpl.data()))
+            throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
+        path_ = tmpl;
     }
     ~TempDir() {
         std::error_code ec;

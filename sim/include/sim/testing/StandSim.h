@@ -10,6 +10,8 @@
 //   standsim.Control("fault 3 silence");
 //   auto stats = standsim.Stats("3");   // stats["cmd25"] == "12"...
 //   standsim.WaitStats("3", [](auto& s) { return s.at("cmd20") != "0"; });
+#include "testutil/TempDir.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,18 +24,8 @@ class TChildProcess;
 
 namespace sim::testing {
 
-// A temporary folder removed with everything in it on destruction.
-class TTempDir {
-public:
-    TTempDir();
-    ~TTempDir();
-    TTempDir(const TTempDir&) = delete;
-    TTempDir& operator=(const TTempDir&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+// A temporary folder removed with everything in it (the tests' shared helper).
+using TTempDir = testutil::TempDir;
 
 // Writes `utf8Text` as `dir`/config.ini the way stations keep it: Windows-1251
 // with CR LF line ends.
