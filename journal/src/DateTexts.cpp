@@ -1,5 +1,6 @@
 #include "journal/DateTexts.h"
 
+#include "app/DateTime.h"
 #include "platform/Clock.h"
 
 #include <cstdio>
@@ -8,14 +9,8 @@ namespace journal {
 
 namespace {
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
 bool ValidDate(const TDate& d) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d.Year < 1 || d.Year > 9999 || d.Month < 1 || d.Month > 12 || d.Day < 1)
-        return false;
-    const int limit = days[d.Month - 1] + (d.Month == 2 && IsLeap(d.Year) ? 1 : 0);
-    return d.Day <= limit;
+    return d.Year >= 1 && d.Year <= 9999 && platform::IsValidCivil({d.Year, d.Month, d.Day, 0, 0, 0, 0});
 }
 
 // Reads 1..maxDigits digits at `pos`; none when there is no digit.
@@ -147,14 +142,7 @@ std::string NowDateTimeText() {
 }
 
 int64_t DayNumber(const TDate& date) {
-    // Howard Hinnant's days_from_civil.
-    const int y = date.Year - (date.Month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned mp = unsigned(date.Month + (date.Month > 2 ? -3 : 9));
-    const unsigned doy = (153 * mp + 2) / 5 + unsigned(date.Day) - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return int64_t(era) * 146097 + int64_t(doe) - 719468;
+    return int64_t(app::EncodeDateTime({date.Year, date.Month, date.Day, 0, 0, 0, 0}));
 }
 
 double MinutesBetween(const TDate& d1, const TTimeOfDay& t1, const TDate& d2, const TTimeOfDay& t2) {

@@ -44,7 +44,8 @@ std::string ShownTime(const TTimeOfDay& time);  // "HH:NN"
 // Now as a stored date-time.
 std::string NowDateTimeText();
 
-// Days since 1970-01-01 (proleptic Gregorian).
+// Day count (proleptic Gregorian, days since 30.12.1899): for comparing and
+// subtracting dates.
 int64_t DayNumber(const TDate& date);
 
 // Minutes from one date-time to another.
