@@ -24,14 +24,33 @@ inline void PlainFlow(stand::TChannel& ch) {
     ch.FlowDevice.Correlator.SetCurves(list);
 }
 
+// Five flat samples make a reading stable.
+inline void QuickStability(stand::TReadDevice& dev) {
+    dev.Stability.WindowStabylity = 5;
+    dev.Stability.AngleStabylity = 1.0;
+    dev.Stability.PorogStab = 0.05;
+}
+
+// Makes a test's folder the program folder (logs go there) and puts the old
+// one back at the end.
+class ProgramFolderGuard {
+public:
+    explicit ProgramFolderGuard(const std::string& folder) : saved_(platform::ProgramFolder()) {
+        platform::SetProgramFolder(folder);
+    }
+    ~ProgramFolderGuard() { platform::SetProgramFolder(saved_); }
+    ProgramFolderGuard(const ProgramFolderGuard&) = delete;
+    ProgramFolderGuard& operator=(const ProgramFolderGuard&) = delete;
+
+private:
+    std::string saved_;
+};
+
 inline double FlowRaw(double flow) { return 825.552 + flow * 3302.208 / 2850.0; }
 
 class DiagFixture : public ::testing::Test {
 protected:
     DiagFixture() : guard_(clock_) {
-        // Logs go to the test's own folder.
-        savedHome_ = platform::ProgramFolder();
-        platform::SetProgramFolder(dir_.Path());
         app::ResetModeTable();
         const std::string path = dir_.Write("config.ini",
             "[Controler0]\r\nComPort=2\r\n5Channel=1\r\nAdress=0\r\n"
@@ -42,21 +61,16 @@ protected:
             for (int n = 0; n < stand_.GetController(c)->ChannelCount(); ++n) {
                 stand::TChannel& ch = *stand_.GetChannel(c, n);
                 PlainFlow(ch);
-                // Five flat samples make a value stable.
                 for (stand::TReadDevice* dev : {static_cast<stand::TReadDevice*>(&ch.PressDevice),
                                                 static_cast<stand::TReadDevice*>(&ch.FlowDevice),
                                                 static_cast<stand::TReadDevice*>(&ch.Blocks.Head),
-                                                static_cast<stand::TReadDevice*>(&ch.Blocks.Tail)}) {
-                    dev->Stability.WindowStabylity = 5;
-                    dev->Stability.AngleStabylity = 1.0;
-                    dev->Stability.PorogStab = 0.05;
-                }
+                                                static_cast<stand::TReadDevice*>(&ch.Blocks.Tail)})
+                    QuickStability(*dev);
             }
         settings_.TimeStability = 0;
         settings_.FlowStendWindow = 3;
         diag_.Register();
     }
-    ~DiagFixture() override { platform::SetProgramFolder(savedHome_); }
 
     stand::TChannel& Ch() { return *stand_.GetChannel(0, 0); }
     algo::TChannelDiagnostic& D() { return *diag_.FindChannel(0, 0); }
@@ -91,12 +105,12 @@ protected:
     }
 
     testutil::TempDir dir_;
+    ProgramFolderGuard home_{dir_.Path()};  // logs go to the test's own folder
     platform::ManualClock clock_{1000000};
     platform::ScopedClock guard_;
     stand::TVOKT stand_;
     app::TVoktSettings settings_;
     algo::TDiagnosticInfo diag_{&settings_, &stand_};
-    std::string savedHome_;
 };
 
 }  // namespace algotest

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "DiagFixture.h"
 #include "algo/Diagnostic.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
@@ -34,9 +35,6 @@ constexpr uint64_t kBlockPollMs = 1000;
 class TrainScenario : public ::testing::Test {
 protected:
     TrainScenario() : guard_(clock_) {
-        // Logs go to the test's own folder.
-        savedHome_ = platform::ProgramFolder();
-        platform::SetProgramFolder(dir_.Path());
         app::ResetModeTable();
         const std::string path = dir_.Write("config.ini",
             "[Controler0]\r\nComPort=1\r\n5Channel=1\r\nAdress=0\r\n[Controler0_Channel0]\r\nAdr=1\r\n");
@@ -44,11 +42,8 @@ protected:
         // Five flat seconds make a reading stable.
         for (stand::TReadDevice* dev : {static_cast<stand::TReadDevice*>(&Ch().PressDevice),
                                         static_cast<stand::TReadDevice*>(&Ch().Blocks.Head),
-                                        static_cast<stand::TReadDevice*>(&Ch().Blocks.Tail)}) {
-            dev->Stability.WindowStabylity = 5;
-            dev->Stability.AngleStabylity = 1.0;
-            dev->Stability.PorogStab = 0.05;
-        }
+                                        static_cast<stand::TReadDevice*>(&Ch().Blocks.Tail)})
+            algotest::QuickStability(*dev);
         // The flow wanders by ten or so while the set-point correction works.
         Ch().FlowDevice.Stability.WindowStabylity = 5;
         Ch().FlowDevice.Stability.AngleStabylity = 45;
@@ -61,7 +56,6 @@ protected:
         settings_.FlowPorogIntegrality = 100;
         diag_.Register();
     }
-    ~TrainScenario() override { platform::SetProgramFolder(savedHome_); }
 
     stand::TChannel& Ch() { return *stand_.GetChannel(0, 0); }
     TChannelDiagnostic& D() { return *diag_.FindChannel(0, 0); }
@@ -164,12 +158,12 @@ protected:
     }
 
     testutil::TempDir dir_;
+    algotest::ProgramFolderGuard home_{dir_.Path()};  // logs go to the test's own folder
     platform::ManualClock clock_{1000000};
     platform::ScopedClock guard_;
     stand::TVOKT stand_;
     app::TVoktSettings settings_;
     algo::TDiagnosticInfo diag_{&settings_, &stand_};
-    std::string savedHome_;
     sim::TBrakePipe pipe_;
     std::optional<sim::TTrain> train_;
     bool lastWasReading_[2] = {false, false};
