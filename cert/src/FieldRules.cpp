@@ -99,4 +99,14 @@ bool TailPointPasses(const journal::TVU45Proxy& record, double pressure) {
         .Ok;
 }
 
+double TailPressureToStore(double tail, double charge) {
+    if (!(tail > 0.001))
+        return -1;
+    // Without a charging pressure there is nothing to cap by: the reading
+    // stays rather than being lost.
+    if (charge > 0.001 && tail > charge)
+        return charge;
+    return tail;
+}
+
 }  // namespace cert

@@ -99,5 +99,18 @@ TEST(FieldRulesTest, TailPressureOfAStoredCertificate) {
     EXPECT_FALSE(TailPointPasses(r, 4.9));
 }
 
+TEST(FieldRulesTest, TailPressureToStore) {
+    const struct {
+        double Tail, Charge, Stored;
+    } cases[] = {
+        {4.8, 5.0, 4.8}, {5.2, 5.0, 5.0}, {5.0, 5.0, 5.0}, {0.001, 5.0, -1},
+        {0, 5.0, -1},    {-10, 5.0, -1},  {4.8, -1, 4.8},  {4.8, 0, 4.8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Tail) + " of " + std::to_string(c.Charge));
+        EXPECT_DOUBLE_EQ(TailPressureToStore(c.Tail, c.Charge), c.Stored);
+    }
+}
+
 }  // namespace
 }  // namespace cert

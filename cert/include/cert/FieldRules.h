@@ -35,4 +35,8 @@ app::TTailCheck TailPressureCheck(const journal::TVU45Proxy& record);
 // charging pressure and axle count.
 bool TailPointPasses(const journal::TVU45Proxy& record, double pressure);
 
+// The tail pressure (atm) a finished certificate keeps: -1 (none) at or
+// below 0.001, and never above a known charging pressure.
+double TailPressureToStore(double tail, double charge);
+
 }  // namespace cert
