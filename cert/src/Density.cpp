@@ -67,6 +67,18 @@ std::string DensityShownText(int seconds, bool unstable) {
     return text;
 }
 
+std::string DensityLabel(const std::string& shown, bool red) {
+    return "Пл." + shown + "#" + (red ? "-1" : "0");
+}
+
+TChartLabel ReadChartLabel(std::string_view label) {
+    const size_t hash = label.find('#');
+    if (label.find("Пл.") == std::string_view::npos || hash == std::string_view::npos)
+        return {std::string(label), false};
+    const auto flag = app::TryParseInt(label.substr(hash + 1));
+    return {std::string(label.substr(0, hash)), flag && *flag != 0};
+}
+
 bool TDensityVerdict::Passed() const {
     return ReleaseMeasured && BrakeMeasured && ReleaseInNorm && BrakeInNorm && AxlesGiven && !BrakeWorse &&
            !Unstable;

@@ -61,6 +61,29 @@ TEST(DensityTest, ShownText) {
     }
 }
 
+TEST(DensityTest, ChartLabels) {
+    EXPECT_EQ(DensityLabel("24", true), "Пл.24#-1");
+    EXPECT_EQ(DensityLabel(">90'", false), "Пл.>90'#0");
+    const struct {
+        const char* Label;
+        const char* Text;
+        bool Red;
+    } cases[] = {
+        {"Пл.24#-1", "Пл.24", true},   {"Пл.24#1", "Пл.24", true},    {"Пл.30#0", "Пл.30", false},
+        {"ТМП Пл.30#0", "ТМП Пл.30", false}, {"Пл.30#x", "Пл.30", false}, {"Пл.30#", "Пл.30", false},
+        {"Пл.30", "Пл.30", false},     {"ЧТ5#1", "ЧТ5#1", false},     {"", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Label);
+        const TChartLabel label = ReadChartLabel(c.Label);
+        EXPECT_EQ(label.Text, c.Text);
+        EXPECT_EQ(label.Red, c.Red);
+    }
+    // What the form writes, the chart reads back.
+    for (bool red : {false, true})
+        EXPECT_EQ(ReadChartLabel(DensityLabel("25", red)).Red, red);
+}
+
 constexpr const char* ReleaseLow = "Низкая плотность на отпуске.\r\n";
 constexpr const char* BrakeLow = "Низкая плотность на торможении.\r\n";
 constexpr const char* Worse = "На торможении плотность ниже чем на отпуске более чем на 10%.\r\n";

@@ -5,6 +5,7 @@
 // disagree about a train.
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace journal { class TVU45Proxy; }
 
@@ -30,6 +31,18 @@ std::string DensityShownText(int seconds, bool unstable);
 // 90. The form judges what it keeps, so that the journal page, reading the
 // stored texts, reaches the same verdict.
 int DensityKept(int seconds);
+
+// The piece a shown density adds to the label of a chart point:
+// "Пл." + shown text + "#" + "-1" when it is shown red, "0" otherwise.
+std::string DensityLabel(const std::string& shown, bool red);
+// A chart label read back for drawing: a density label loses its "#" and
+// flag, and is red for any non-zero flag ("-1" as written here, "1" from
+// converted journals). Other labels come back unchanged and black.
+struct TChartLabel {
+    std::string Text;
+    bool Red = false;
+};
+TChartLabel ReadChartLabel(std::string_view label);
 
 struct TDensityInput {
     // Seconds as kept (DensityKept) in release position and after braking;
