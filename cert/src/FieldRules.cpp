@@ -44,11 +44,6 @@ size_t CharacterCount(std::string_view text) {
     return count;
 }
 
-double ShownPressure(std::string_view text, int unit) {
-    const double value = app::ParseFloat(app::Trim(text), -1);
-    return value < 0 ? -1 : app::FromDisplayUnit(unit, value);
-}
-
 }  // namespace
 
 TInputRule InputRule(std::string_view field) {
@@ -85,7 +80,7 @@ app::TTailCheck TailPressureCheck(std::string_view allOs, std::string_view tail,
                                   int unit) {
     const auto axles = app::TryParseInt(allOs);
     const int count = axles ? ClampToInt(*axles) : -1;
-    return app::CheckTailPressure(count, ShownPressure(tail, unit), ShownPressure(charge, unit));
+    return app::CheckTailPressure(count, PressureFromText(tail, unit), PressureFromText(charge, unit));
 }
 
 app::TTailCheck TailPressureCheck(const journal::TVU45Proxy& record) {

@@ -2,6 +2,9 @@
 
 #include "app/Vocabulary.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace cert {
 
 namespace {
@@ -9,6 +12,28 @@ namespace {
 constexpr double DefaultKPressCoefficient = 0.4;
 
 }  // namespace
+
+long long DropFraction(double x) {
+    if (!std::isfinite(x))
+        return 0;
+    // Products of decimal fractions land a hair off whole numbers
+    // (0,29 x 100 = 28.999999999999996): a whole number that close counts.
+    constexpr double Slack = 1e-9;
+    constexpr double Limit = 1e15;
+    if (x >= Limit)
+        return (long long)Limit;
+    if (x <= -Limit)
+        return -(long long)Limit;
+    const double nearest = std::round(x);
+    if (std::fabs(x - nearest) < Slack * std::max(1.0, std::fabs(x)))
+        return (long long)nearest;
+    return (long long)std::trunc(x);
+}
+
+long long IntegerValue(std::string_view text) {
+    const auto value = app::TryParseInt(text);
+    return value ? *value : 0;
+}
 
 double KPressCoefficient(std::string_view entry) {
     const size_t slash = entry.find('/');
