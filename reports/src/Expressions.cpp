@@ -74,6 +74,10 @@ std::string ExpandText(const std::string& text, const std::vector<TDataset*>& da
             out += time;
         else if (inside == "Date")
             out += date;
+        else if (inside == "Hour")
+            out += time.substr(0, 2);
+        else if (inside == "Minute")
+            out += time.size() >= 5 ? time.substr(3, 2) : std::string();
         else if (SplitField(inside, dataset, field))
             out += DatasetValue(datasets, dataset, field);
         else {

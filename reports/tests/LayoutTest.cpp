@@ -46,6 +46,7 @@ TEST(Expressions, ExpandFieldsPagesAndLeaveTheRest)
         {"[Rec.\"Throws\"]", ""},
         {"[Page] of [PageCount]", "3 of 7"},
         {"[Time] [Date]", "12:34:56 16.12.2026"},
+        {"[Hour] ч [Minute] м", "12 ч 34 м"},
         {"[Rec.\"Sneaky\"]", "[Page] [Rec.\"A\"] P"},  // a value is never read again as an expression
         {"[not an expression] [Rec.\"A\"]", "[not an expression] A0"},
         {"[[Rec.\"A\"]]", "[A0]"},

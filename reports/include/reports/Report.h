@@ -100,7 +100,7 @@ private:
 };
 
 // Expressions of a memo text: [dataset."Field"], [Page], [PageCount],
-// [Time], [Date]. Anything else between brackets stays as written. Page
+// [Time], [Date], [Hour], [Minute] (of the print time). Anything else between brackets stays as written. Page
 // number and count become markers that TPreparedDocument::TextOf fills.
 std::string ExpandText(const std::string& text, const std::vector<TDataset*>& datasets, const std::string& time,
                        const std::string& date);
