@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QTextLayout>
 #include <QTextOption>
 
 #include "reports/Report.h"
@@ -127,10 +128,38 @@ private:
         const double padX = kPaddingMm * dotsX_;
         const double padY = kPaddingMm * dotsY_;
         area.adjust(padX, padY, -padX, -padY);
-        QTextOption option(AlignmentOf(object));
-        option.setWrapMode(object.Wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        painter_.drawText(area, QString::fromStdString(text), option);
+        DrawLines(object, area, QString::fromStdString(text));
         painter_.restore();
+    }
+
+    // Lays the text out in lines and draws only the lines that fit whole:
+    // a text too long for its memo is cut at a line, never mid-letter.
+    void DrawLines(const TObject& object, const QRectF& area, const QString& text)
+    {
+        QTextOption option(AlignmentOf(object) & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(object.Wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), painter_.font(),
+                           painter_.device());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double height = 0;
+        int fitted = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(area.width());
+            if (fitted > 0 && height + line.height() > area.height() + 0.01)
+                break;  // this line and the rest do not fit
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+            ++fitted;
+        }
+        layout.endLayout();
+        double top = area.top();
+        if (object.VAlign == TVAlign::Center)
+            top += std::max(0.0, (area.height() - height) / 2);
+        else if (object.VAlign == TVAlign::Bottom)
+            top += std::max(0.0, area.height() - height);
+        for (int i = 0; i < fitted; ++i)
+            layout.lineAt(i).draw(&painter_, QPointF(area.left(), top));
     }
 
     QPainter& painter_;

@@ -216,7 +216,9 @@ TEST_F(PrintModule, BadRecordsPrintWithoutHarm)
     const auto longFields = StoreAndLoad(*record);
     ASSERT_TRUE(Print->PrintRecord(longFields.get(), pkFull));
     EXPECT_EQ(Shown.back()->PageCount(), 2);
-    EXPECT_NE(PdfText(1).find("77777"), std::string::npos);
+    const std::string firstPage = PdfText(1);
+    EXPECT_NE(firstPage.find("Поезд №"), std::string::npos);
+    EXPECT_LT(std::count(firstPage.begin(), firstPage.end(), '7'), 2000) << "cut at its memo's last line";
 
     // Samples out of time order: every sample still lands in one strip.
     auto shuffled = DemoRecord(90, 0, Settings.PressAxis);
