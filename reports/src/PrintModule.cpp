@@ -81,7 +81,7 @@ std::string TdmPrint::MissingTemplateText(const std::string& fullPath)
 
 std::optional<TTemplate> TdmPrint::LoadTemplate(const std::string& relativePath)
 {
-    const std::string full = platform::JoinPath(platform::ProgramFolder(), platform::ResolvePath(relativePath, "."));
+    const std::string full = platform::ResolvePath(relativePath);
     std::error_code ec;
     if (relativePath.empty() || !std::filesystem::is_regular_file(full, ec)) {
         error_(MissingTemplateText(relativePath.empty() ? platform::ProgramFolder() + "/" : full));

@@ -1,4 +1,4 @@
-// Band placement: page headers on top of every page, the title once, master
+// Band placement: the title once, page headers on top of every page, master
 // data once per row of its dataset, the summary after them, page footers at
 // the bottom of every page. A band that does not fit goes to a new page; a
 // band taller than a whole page is placed anyway (its objects are clipped
@@ -101,8 +101,7 @@ public:
 
     void Run()
     {
-        StartPage();
-        Place(TBandKind::Title);
+        StartPage(true);
         for (const TBand& band : page_.Bands) {
             if (band.Kind != TBandKind::MasterData)
                 continue;
@@ -119,7 +118,9 @@ public:
     }
 
 private:
-    void StartPage()
+    // The first page opens with the title, then the page header (column
+    // heads follow the report's heading); later pages with the header.
+    void StartPage(bool first = false)
     {
         if (document_.PageCount() >= kMaxPages)
             throw TTemplateError(report_.Template().File, 0,
@@ -129,6 +130,10 @@ private:
         prepared.Height = page_.Height;
         document_.pages_.push_back(std::move(prepared));
         y_ = top_;
+        if (first)
+            for (const TBand& band : page_.Bands)
+                if (band.Kind == TBandKind::Title)
+                    Put(band);
         for (const TBand& band : page_.Bands)
             if (band.Kind == TBandKind::PageHeader)
                 Put(band);

@@ -101,8 +101,8 @@ TEST(Layout, RowsFlowOverPagesBetweenHeadersAndFooters)
     ASSERT_EQ(document.PageCount(), 3);
 
     const std::vector<std::string> first = document.Texts(0);
-    EXPECT_EQ(first.front(), "шапка");
-    EXPECT_EQ(first[1], "заголовок");
+    EXPECT_EQ(first.front(), "заголовок");
+    EXPECT_EQ(first[1], "шапка");
     EXPECT_EQ(first[2], "строка N0");
     EXPECT_EQ(first[first.size() - 2], "строка N23");
     EXPECT_EQ(first.back(), "стр. 1 из 3");
@@ -114,6 +114,7 @@ TEST(Layout, RowsFlowOverPagesBetweenHeadersAndFooters)
     EXPECT_EQ(third.back(), "стр. 3 из 3");
 
     // The footer sits at the bottom margin, the header at the top one.
+    EXPECT_DOUBLE_EQ(document.Pages()[0].Items[1].Object.Y, 30);  // the header under the title
     const TPreparedPage& page = document.Pages()[1];
     EXPECT_DOUBLE_EQ(page.Items.front().Object.Y, 10);
     EXPECT_DOUBLE_EQ(page.Items.back().Object.Y, 297 - 10 - 7);
@@ -127,7 +128,7 @@ TEST(Layout, BandTallerThanAPageStillEnds)
     report.AddDataset(&rows.Set);
     TPreparedDocument document;
     report.Prepare(document);
-    EXPECT_EQ(document.PageCount(), 5);  // the title, one row a page, the summary
+    EXPECT_EQ(document.PageCount(), 4);  // one row a page, the summary on its own
 }
 
 TEST(Layout, PagesNumberAcrossReportsOfOneDocument)
@@ -142,7 +143,7 @@ TEST(Layout, PagesNumberAcrossReportsOfOneDocument)
     ASSERT_EQ(document.PageCount(), 3);
     EXPECT_EQ(document.Texts(0).back(), "стр. 1 из 3");
     EXPECT_EQ(document.Texts(2).back(), "стр. 3 из 3");
-    EXPECT_EQ(document.Texts(2)[2], "итог");
+    EXPECT_EQ(document.Texts(2)[2], "итог");  // title, header, summary, footer
 }
 
 TEST(Layout, ProgramChangesObjectsByName)

@@ -102,7 +102,9 @@ int CmdReport(const Station& station, const std::vector<std::string>& args) {
 
     reports::TdmPrint print(settings);
     bool failed = false;
-    print.SetError([&failed](const std::string& message) {
+    print.SetError([&failed](std::string message) {
+        for (std::size_t at = message.find("\r\n"); at != std::string::npos; at = message.find("\r\n", at))
+            message.erase(at, 1);  // the error box's line ends, as a terminal wants them
         std::cerr << message << "\n";
         failed = true;
     });
