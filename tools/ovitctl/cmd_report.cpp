@@ -66,8 +66,9 @@ int CmdReport(const Station& station, const std::vector<std::string>& args) {
     const CommandLine cl(args, {});
     const std::string& kind = cl.Word(0, "full, front, back или logins");
     const auto pdf = cl.Value("pdf");
-    if (!pdf || pdf->empty())
-        throw EUsage("не указан файл: --pdf ФАЙЛ");
+    const auto png = cl.Value("png");  // page images "<prefix>-<n>.png", for the screens
+    if ((!pdf || pdf->empty()) && (!png || png->empty()))
+        throw EUsage("не указан файл: --pdf ФАЙЛ или --png ПРЕФИКС");
     int printKind = -1;
     if (kind == "full")
         printKind = reports::pkFull;
@@ -111,11 +112,16 @@ int CmdReport(const Station& station, const std::vector<std::string>& args) {
     bool written = false;
     print.SetShow([&](std::shared_ptr<const reports::TPreparedDocument> document) {
         std::string error;
-        if (!reports::WritePdf(*document, *pdf, error)) {
+        std::vector<std::string> pages;
+        const bool ok = (!pdf || reports::WritePdf(*document, *pdf, error)) &&
+                        (!png || reports::WritePngPages(*document, *png, 100, pages, error));
+        if (!ok) {
             std::cerr << error << "\n";
             failed = true;
             return;
         }
+        for (const std::string& page : pages)
+            std::cout << page << "\n";
         written = true;
     });
 
@@ -147,7 +153,8 @@ int CmdReport(const Station& station, const std::vector<std::string>& args) {
         std::cerr << "В настройках нет раздела печати.\n";
     if (!shown || failed || !written)
         return 1;
-    std::cout << *pdf << "\n";
+    if (pdf)
+        std::cout << *pdf << "\n";
     return 0;
 }
 
