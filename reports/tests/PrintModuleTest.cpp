@@ -262,3 +262,34 @@ TEST_F(PrintModule, TemplateWithUnknownDatasetOrFieldPrintsEmpty)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrintModule, LoginLogListsEveryLoginUnderItsPeriod)
+{
+    journal::TMonitorList list;
+    list.FirstDay = "01.12.2026";
+    list.LastDay = "16.12.2026";
+    for (int i = 0; i < 60; ++i) {  // more than a page
+        auto login = std::make_unique<journal::TUserMonitor>();
+        login->User->Surname = "Кузнецова";
+        login->User->Name = "Мария";
+        login->LogIn = "2026-12-" + std::to_string(10 + i % 6) + " 08:00:00";
+        login->LogOut = i == 59 ? std::string() : "2026-12-" + std::to_string(10 + i % 6) + " 09:35:00";
+        list.Add(std::move(login));
+    }
+    ASSERT_TRUE(Print->PrintLogins(list));
+    ASSERT_EQ(Shown.size(), 1u);
+    ASSERT_EQ(Shown[0]->PageCount(), 2);
+    const std::string first = PageText(0);
+    EXPECT_NE(first.find("за период с 01.12.2026 по 16.12.2026"), std::string::npos) << first;
+    EXPECT_NE(first.find(list.Item(0)->User->ShortName()), std::string::npos) << first;
+    EXPECT_NE(first.find(list.Item(0)->LogInText()), std::string::npos) << first;
+    EXPECT_NE(first.find(list.Item(0)->WorkTime()), std::string::npos) << first;
+    EXPECT_NE(first.find("Стр. 1 из 2"), std::string::npos);
+    const std::string second = PageText(1);
+    EXPECT_NE(second.find("Пользователь"), std::string::npos) << "column heads on every page";
+    EXPECT_EQ(second.find("за период"), std::string::npos) << "the heading only once";
+}
+
+}  // namespace
