@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <algorithm>
 #include <filesystem>
 
 #include "PrintChart.h"
