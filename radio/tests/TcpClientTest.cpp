@@ -1,8 +1,6 @@
 #include "radio/Protocol.h"
 #include "radio/TcpClient.h"
-#include "radio/UdpConnect.h"
 #include "platform/Encoding.h"
-#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -180,24 +178,6 @@ TEST(TcpClient, ResolveHost) {
     EXPECT_EQ(ResolveHost("1.22.3.4"), 0x01160304u);  // no dot in place 3 or 4: looked up, still dotted
     EXPECT_EQ(ResolveHost("10.x.y.z"), 0u);
     EXPECT_EQ(ResolveHost("no-such-host.invalid"), 0u);
-}
-
-TEST(UdpConnect, LoadsItsSectionAndLogsWhenAsked) {
-    testutil::TempDir dir;
-    TUdpConnect net;
-    EXPECT_FALSE(net.Load(dir.File("none.ini")));
-    EXPECT_EQ(net.Host, "127.0.0.1");
-    EXPECT_EQ(net.Port, 1000);
-    const std::string path = dir.Write("config.ini", "[NetConnect]\r\nIpAddresManager=10.1.2.3\r\nSaveLog=0\r\n");
-    EXPECT_TRUE(net.Load(path));
-    EXPECT_EQ(net.Host, "10.1.2.3");
-    EXPECT_EQ(net.Port, 1000);  // missing: kept
-    std::vector<std::string> logged;
-    net.OnLog = [&](int kind, const std::string& t) { logged.push_back(std::to_string(kind) + t); };
-    net.Log("off");
-    net.SaveLog = true;
-    net.Log("on");
-    EXPECT_EQ(logged, std::vector<std::string>{"2on"});
 }
 
 TEST(TcpClient, LateBytesOfALastReplyAreDroppedBeforeTheNextRequest) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "radio/UdpConnect.h"
+#include "app/UdpConnect.h"
 #include "stand/Controller.h"
 #include "stand/LinkTest.h"
 #include "stand/MiValues.h"
@@ -102,7 +102,7 @@ public:
 
     std::vector<std::unique_ptr<TController>> Controllers;
     std::function<void(int)> OnCommandReply;
-    radio::TUdpConnect Net;
+    app::TUdpConnect Net;
     std::function<void(int, int, int)> OnBlockIdentity;
     std::string HeadBlockList;
     std::string TailBlockList;
