@@ -192,6 +192,8 @@ void TUdpThread::Exchange(const TBlockPlan& plan) {
         Log("<-:" + text);
         const auto parsed = ParseReply(fields, options_.VoktEmul);
         if (!parsed || !Plausible(*parsed)) throw app::EVoktError(BadReplyText);
+        // The server's count is the one both sides go on from.
+        RadioCounter = parsed->Counter;
         if (!parsed->Buffer.empty()) FastNext = true;
         Sync([&] { ApplyReply(stand_, *parsed, plan.Command, CurController, CurChannel, CurBlock); });
     }
