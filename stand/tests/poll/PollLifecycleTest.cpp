@@ -2,6 +2,7 @@
 // stand, queued service commands, the link test, the shutdown pass.
 #include <cmath>
 
+#include "../SubscriberSpy.h"
 #include "PollFixture.h"
 #include "app/Vocabulary.h"
 #include "hdlc.h"
@@ -34,7 +35,8 @@ protected:
 
 TEST_F(PollNoPortsTest, PortsThatDoNotExistStillSetReadyAndEndTheThread) {
     int calls = 0;
-    stand.AddChannelSubscriber(this, [&](int, int) { return ++calls > 0; });
+    standtest::TChannelSpy spy{[&](int, int) { return ++calls > 0; }};
+    stand.AddChannelSubscriber(&standtest::TChannelSpy::Call, &spy);
     StartThread();
     Channel(0, 0).Active = 1;
     EXPECT_TRUE(Wait([&] { return thread->Ended(); }));
