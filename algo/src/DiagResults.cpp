@@ -29,6 +29,7 @@ void TDensityBuff::Reset() {
     Volume = 0;
     StartTick = Now();
     LastTick = StartTick;
+    FlowLost = 0;
 }
 
 void TFeeling::Clear() {

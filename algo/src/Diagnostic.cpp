@@ -73,8 +73,14 @@ bool TChannelDiagnostic::DensityStep(double pressure, double flow) {
         b.Done = 1;
     if (b.Done)
         return true;
+    // Without a flow reading the air that went in is unknown: a result
+    // counted over the gap would pass a train whose flowmeter failed.
+    if (app::IsNoValue(flow)) {
+        b.FlowLost = 1;
+        b.Done = 1;
+        return true;
+    }
     const int64_t now = Now();
-    // A lost reading (-10) says nothing about the air that went in.
     const double rate = std::max(flow, 0.0);
     const double next = b.Volume + rate / 60 * double(now - b.LastTick) / 1000;
     if (next > volume) {
@@ -141,6 +147,9 @@ int64_t TDiagnosticInfo::FlowWindowMs() const { return int64_t(Settings->FlowSte
 void TDiagnosticInfo::EstimateDensity(TChannelDiagnostic& d, const stand::TChannel& ch, int64_t now) {
     const double p = ch.PressDevice.Filtered();
     const double f = ch.FlowDevice.Filtered();
+    // A lost flow reading is no flow of 0: it gives no estimate, so the
+    // result stays "not measured" instead of "more than 90 s".
+    const bool flowKnown = !app::IsNoValue(f);
     const double tail = ch.Blocks.Tail.Filtered();
     const int mode = d.Mode;
     const int64_t inMode = now - d.ModeStartTick;
@@ -148,22 +157,22 @@ void TDiagnosticInfo::EstimateDensity(TChannelDiagnostic& d, const stand::TChann
     const bool slow = ch.UseBlocks && ch.Blocks.Tail.GoodSamples() > 2 &&
                       std::fabs(tail - d.Target(mode)) < 0.31 && slowMode;
     int32_t e = -1;
-    if (Settings->CalcDensityOk) {
+    if (flowKnown && Settings->CalcDensityOk) {
         if (d.DensityGo.Empty() && (mode == app::modFurLough || slow) && inMode > 420000)
             e = DensityEstimate(p, f, slowMode);
         if (d.DensityBreak.Empty() && mode == app::modBraking && inMode > 420000)
             e = DensityEstimate(p, f, slowMode);
     }
-    const bool steady =
-        (ch.FlowDevice.Stability.IsStable() && ch.PressDevice.Stability.IsStable()) || e > DensityLimitSeconds;
+    const bool steady = flowKnown && ((ch.FlowDevice.Stability.IsStable() && ch.PressDevice.Stability.IsStable()) ||
+                                      e > DensityLimitSeconds);
     if (d.DensityGo.Empty() && steady && (slow || mode == app::modFurLough) && inMode > 60000 &&
         d.PrevMode != app::modFastLoad && d.PrevMode != app::modFastFurLough)
         d.DensityGo.Add(DensityEstimate(p, f, slowMode));
     if (d.DensityBreak.Empty() && mode == app::modBraking && steady && inMode > 120000)
         d.DensityBreak.Add(DensityEstimate(p, f, slowMode));
-    // Added to, not overwritten: a mode switch of this update stays news.
-    if (d.DensityBreak.Fresh || d.DensityGo.Fresh)
-        d.Changed = 1;
+    // The results' own marks decide, so a reader that cleared them clears
+    // this too.
+    d.Changed = (d.DensityBreak.Fresh || d.DensityGo.Fresh) ? 1 : 0;
 }
 
 void TDiagnosticInfo::CheckWaves(TChannelDiagnostic& d, stand::TChannel& ch, int64_t now) {
@@ -260,8 +269,12 @@ bool TDiagnosticInfo::ChannelUpdate(int controller, int channel) {
 
     if (mode() == app::modDensity && d->DensityStep(p, f)) {
         TDensity& list = d->PrevMode == app::modBraking ? d->DensityBreak : d->DensityGo;
-        list.Add(d->DensityBuff.Seconds);
-        d->Changed = 1;
+        if (d->DensityBuff.FlowLost) {
+            WriteSystemLog("Проверка плотности прервана: нет показаний расходомера");
+        } else {
+            list.Add(d->DensityBuff.Seconds);
+            d->Changed = 1;
+        }
         SetMode(d->PrevMode, controller, channel, false, false);
     }
 

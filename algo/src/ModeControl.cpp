@@ -58,7 +58,7 @@ TDiagnosticInfo::TDiagnosticInfo(const app::TVoktSettings* settings, stand::TVOK
 
 TDiagnosticInfo::~TDiagnosticInfo() {
     if (subscribedTo_)
-        subscribedTo_->RemoveChannelSubscriber(this);
+        subscribedTo_->RemoveChannelSubscriber(&ChannelUpdateOf, this);
 }
 
 void TDiagnosticInfo::Bind(stand::TVOKT* stand) {
@@ -77,15 +77,17 @@ void TDiagnosticInfo::SetSettings(const app::TVoktSettings* settings) { Settings
 
 void TDiagnosticInfo::Register() {
     if (subscribedTo_)
-        subscribedTo_->RemoveChannelSubscriber(this);
+        subscribedTo_->RemoveChannelSubscriber(&ChannelUpdateOf, this);
     subscribedTo_ = nullptr;
     Bind(Stand);
     if (!Stand)
         return;
-    Stand->AddChannelSubscriber(this, [this](int controller, int channel) {
-        return ChannelUpdate(controller, channel);
-    });
+    Stand->AddChannelSubscriber(&ChannelUpdateOf, this);
     subscribedTo_ = Stand;
+}
+
+bool TDiagnosticInfo::ChannelUpdateOf(void* self, int controller, int channel) {
+    return static_cast<TDiagnosticInfo*>(self)->ChannelUpdate(controller, channel);
 }
 
 TChannelDiagnostic* TDiagnosticInfo::FindChannel(int controller, int channel) const {

@@ -28,6 +28,12 @@ protected:
         Block(1, pressure, tail);
         Measure(pressure, 0);
     }
+    static std::string SystemLog() {
+        std::ifstream log(platform::JoinPath(app::LogFolder(), app::LogFileName(app::logSystem)));
+        std::stringstream text;
+        text << log.rdbuf();
+        return text.str();
+    }
     int Verdicts(int code) {
         int n = 0;
         for (const TDiagFlag& f : D().Flags.Items)
@@ -115,6 +121,78 @@ TEST_F(Diagnostics, DensityEstimateOncePerTrainAfterIntegrity) {
     EXPECT_TRUE(D().DensityGo.Empty());
     EXPECT_TRUE(D().DensityBreak.Empty());
     EXPECT_FALSE(D().Integrity.IsSet);
+}
+
+TEST_F(Diagnostics, ALostFlowReadingGivesNoDensityResult) {
+    // A failed flowmeter delivers -10; with the pressure lost too the whole
+    // reply was missing. Neither is a flow of 0, and neither may pass the
+    // train as "more than 90 s", however long it lasts.
+    struct Case {
+        const char* why;
+        int mode;
+        int pressureRaw;  // -10: lost as well
+        bool braking;
+    };
+    const Case cases[] = {
+        {"released, flow lost", app::modFurLough, stand::PressureToRaw(5.0), false},
+        {"released, reply lost", app::modFurLough, -10, false},
+        {"braking, flow lost", app::modBraking, stand::PressureToRaw(4.3), true},
+    };
+    settings_.CalcDensityOk = true;  // the estimate's own path past 420 s
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetMode(app::modPresented));
+        D().Integrity.Set();
+        ASSERT_TRUE(SetMode(c.mode));
+        for (int i = 0; i < 500; ++i) {
+            stand_.UpdateChannel(0, 0, -10, stand::PressureToRaw(6.0), c.pressureRaw);
+            clock_.Advance(1000);
+        }
+        EXPECT_TRUE(D().DensityGo.Empty()) << c.why;
+        EXPECT_TRUE(D().DensityBreak.Empty()) << c.why;
+        EXPECT_EQ(D().Changed, 0) << c.why;
+        // The flowmeter comes back: once flow and pressure settle the
+        // estimate follows from its reading.
+        Hold(8, c.braking ? 4.3 : 5.0, 600);
+        const TDensity& got = c.braking ? D().DensityBreak : D().DensityGo;
+        ASSERT_EQ(got.Values.size(), 1u) << c.why;
+        EXPECT_EQ(got.Values[0].Seconds, 50) << c.why;
+    }
+}
+
+TEST_F(Diagnostics, ADensityCheckThatLosesTheFlowEndsWithoutAResult) {
+    ASSERT_TRUE(SetMode(app::modFurLough));
+    Measure(5.0, 600);
+    ASSERT_TRUE(SetMode(app::modDensity));
+    Hold(10, 5.0, 60);
+    stand_.UpdateChannel(0, 0, -10, stand::PressureToRaw(6.0), stand::PressureToRaw(5.0));
+    clock_.Advance(1000);
+    EXPECT_EQ(Mode(), app::modFurLough);
+    EXPECT_TRUE(D().DensityGo.Empty());
+    EXPECT_TRUE(D().DensityBreak.Empty());
+    EXPECT_NE(SystemLog().find("Проверка плотности прервана: нет показаний расходомера"), std::string::npos);
+    // The next check starts clean.
+    ASSERT_TRUE(SetMode(app::modDensity));
+    RunWhile(app::modDensity, 120, 5.0, 1200);
+    ASSERT_EQ(D().DensityGo.Values.size(), 1u);
+    EXPECT_EQ(D().DensityGo.Values[0].Seconds, 25);
+}
+
+TEST_F(Diagnostics, ChangedFollowsTheDensityFreshMarks) {
+    D().Integrity.Set();
+    ASSERT_TRUE(SetMode(app::modFurLough));
+    Hold(62, 5.0, 600);
+    ASSERT_EQ(D().DensityGo.Values.size(), 1u);
+    EXPECT_EQ(D().Changed, 1);
+    // The form has read the result and cleared its mark: nothing new now.
+    D().DensityGo.Fresh = 0;
+    Hold(1, 5.0, 600);
+    EXPECT_EQ(D().Changed, 0);
+    // Still news while the braking result is unread.
+    ASSERT_TRUE(SetMode(app::modBraking));
+    Hold(122, 4.3, 1000);
+    ASSERT_EQ(D().DensityBreak.Values.size(), 1u);
+    Hold(1, 4.3, 1000);
+    EXPECT_EQ(D().Changed, 1);
 }
 
 TEST_F(Diagnostics, BrakeWaveSpeeds) {
@@ -308,10 +386,7 @@ TEST_F(Diagnostics, BlowingCutOffOnEveryUpdateOfTheSurge) {
     Hold(5, 2.0, 300);
     EXPECT_EQ(Verdicts(vcIntensiveLeak), 3);  // while the flow of 3 s ago was lower
     EXPECT_EQ(D().Flags.Items.back().Text, "");
-    std::ifstream log(platform::JoinPath(app::LogFolder(), app::LogFileName(app::logSystem)));
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find("Отсечка продувка в uAloritm"), std::string::npos);
+    EXPECT_NE(SystemLog().find("Отсечка продувка в uAloritm"), std::string::npos);
 }
 
 TEST_F(Diagnostics, FlowSurgeInTheChargedState) {

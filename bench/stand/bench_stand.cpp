@@ -87,7 +87,8 @@ void BM_UpdateChannel(benchmark::State& state) {
     SetUpPressureDevice(channel.PressDevice, 5);
     vokt.Controllers.push_back(std::move(controller));
     int told = 0;
-    vokt.AddChannelSubscriber(&told, [&told](int, int) { return ++told > 0; });
+    const auto count = [](void* owner, int, int) { return ++*static_cast<int*>(owner) > 0; };
+    vokt.AddChannelSubscriber(count, &told);
     channel.SetTarget({false, false, 5.0, 0.3, 0.3, false});
     int raw = 2300;
     for (auto _ : state) {

@@ -164,11 +164,19 @@ std::vector<std::vector<std::string>> SplitReply(std::string_view reply) {
             records.push_back(std::move(fields));
         fields.clear();
     };
+    // Characters of the current record, separators included: the rest of a
+    // record past kMaxItem is dropped up to the next "!".
+    size_t recordLength = 0;
     for (char c : reply) {
         const auto u = static_cast<unsigned char>(c);
-        if (c == '!')
+        if (c == '!') {
             endRecord();
-        else if (c == '#' || u < 0x20)
+            recordLength = 0;
+            continue;
+        }
+        if (recordLength++ >= kMaxItem)
+            continue;
+        if (c == '#' || u < 0x20)
             endField();
         else
             field += c == ' ' ? '_' : c;

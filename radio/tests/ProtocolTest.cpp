@@ -69,6 +69,17 @@ TEST(RadioProtocol, SplittingRecordsAndFields) {
     EXPECT_EQ(records[1], (std::vector<std::string>{"NSEND=2", "COMMAND=OFFALLMI"}));
     const auto longField = SplitReply(std::string(400, 'x'));
     EXPECT_EQ(longField[0][0].size(), 255u);
+    // A record is cut at 255 characters too, separators counted: fields past
+    // the cut are gone, the one across it is shortened, and the next record
+    // starts whole.
+    const std::string head = "NSEND=1#COMMAND=GET_LASTDATA#";  // 29 characters
+    const std::string filler(220, 'y');                        // ends at 249
+    const auto longRecord = SplitReply(head + filler + "#PRESS=4.5#WAVE=7#!NSEND=2#COMMAND=WAYS#");
+    ASSERT_EQ(longRecord.size(), 2u);
+    ASSERT_EQ(longRecord[0].size(), 4u);
+    EXPECT_EQ(longRecord[0][2], filler);
+    EXPECT_EQ(longRecord[0][3], "PRESS");  // 250 is "#", then 251 ... 255
+    EXPECT_EQ(longRecord[1], (std::vector<std::string>{"NSEND=2", "COMMAND=WAYS"}));
     EXPECT_TRUE(SplitReply("").empty());
 }
 

@@ -1,8 +1,7 @@
 #include "radio/Protocol.h"
 #include "radio/TcpClient.h"
-#include "radio/UdpConnect.h"
+#include "LoopbackServer.h"
 #include "platform/Encoding.h"
-#include "testutil/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,55 +18,7 @@
 using namespace radio;
 using namespace std::chrono_literals;
 
-namespace {
-
-// A one-connection server on loopback whose behaviour a test scripts.
-class LoopbackServer {
-public:
-    using Script = std::function<void(int fd)>;
-
-    explicit LoopbackServer(Script script) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in sa {};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
-        socklen_t len = sizeof(sa);
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&sa), &len);
-        port_ = ntohs(sa.sin_port);
-        ::listen(listen_, 4);
-        thread_ = std::thread([this, script] {
-            const int fd = ::accept(listen_, nullptr, nullptr);
-            if (fd < 0)
-                return;
-            script(fd);
-            ::close(fd);
-        });
-    }
-    ~LoopbackServer() {
-        ::shutdown(listen_, SHUT_RDWR);
-        ::close(listen_);
-        thread_.join();
-    }
-    int Port() const { return port_; }
-
-    // Reads one NUL-terminated request.
-    static std::string ReadRequest(int fd) {
-        std::string text;
-        char c = 0;
-        while (::recv(fd, &c, 1, 0) == 1 && c != '\0')
-            text += c;
-        return text;
-    }
-    static void Send(int fd, const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-
-private:
-    int listen_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-};
-
-}  // namespace
+using radiotest::LoopbackServer;
 
 TEST(TcpClient, RequestAndReplyOnOneConnection) {
     std::string seen;
@@ -180,24 +131,6 @@ TEST(TcpClient, ResolveHost) {
     EXPECT_EQ(ResolveHost("1.22.3.4"), 0x01160304u);  // no dot in place 3 or 4: looked up, still dotted
     EXPECT_EQ(ResolveHost("10.x.y.z"), 0u);
     EXPECT_EQ(ResolveHost("no-such-host.invalid"), 0u);
-}
-
-TEST(UdpConnect, LoadsItsSectionAndLogsWhenAsked) {
-    testutil::TempDir dir;
-    TUdpConnect net;
-    EXPECT_FALSE(net.Load(dir.File("none.ini")));
-    EXPECT_EQ(net.Host, "127.0.0.1");
-    EXPECT_EQ(net.Port, 1000);
-    const std::string path = dir.Write("config.ini", "[NetConnect]\r\nIpAddresManager=10.1.2.3\r\nSaveLog=0\r\n");
-    EXPECT_TRUE(net.Load(path));
-    EXPECT_EQ(net.Host, "10.1.2.3");
-    EXPECT_EQ(net.Port, 1000);  // missing: kept
-    std::vector<std::string> logged;
-    net.OnLog = [&](int kind, const std::string& t) { logged.push_back(std::to_string(kind) + t); };
-    net.Log("off");
-    net.SaveLog = true;
-    net.Log("on");
-    EXPECT_EQ(logged, std::vector<std::string>{"2on"});
 }
 
 TEST(TcpClient, LateBytesOfALastReplyAreDroppedBeforeTheNextRequest) {

@@ -11,7 +11,6 @@
 #include "hdlc.h"
 #include "platform/Clock.h"
 #include "platform/MainThread.h"
-#include "platform/ThreadPriority.h"
 #include "stand/ControllerCommands.h"
 #include "stand/Vokt.h"
 
@@ -26,6 +25,15 @@ constexpr int ShutdownPause = 10;
 constexpr uint64_t ShutdownSpacingMs = 20;
 constexpr double ShutdownRate = 0.9;
 constexpr uint64_t ReopenSpacingMs = 1000;
+const char* const WorkerName = "Опрос контроллеров";
+
+void WriteSystemLog(const std::string& text) {
+    try {
+        app::WriteLog(app::logSystem, text);
+    } catch (...) {
+        // A log that cannot be written must not stop the polling.
+    }
+}
 
 }  // namespace
 
@@ -37,37 +45,24 @@ uint16_t ValueCode(double x) {
 }
 
 TComTread::TComTread(TVOKT& stand, double pressAfterCloseTrain)
-    : stand_(stand), pressAfterCloseTrain_(pressAfterCloseTrain) {}
+    : stand_(stand), pressAfterCloseTrain_(pressAfterCloseTrain), worker_(WorkerName) {
+    worker_.OnReport = WriteSystemLog;
+}
 
+// The body uses every member: it must have ended before they go.
 TComTread::~TComTread() { Stop(); }
 
-void TComTread::Start() {
-    if (thread_.joinable() || ended_) return;
-    thread_ = std::thread([this] { Execute(); });
-}
+void TComTread::Start() { worker_.Start([this] { Execute(); }); }
 
-void TComTread::Terminate() {
-    {
-        std::lock_guard lock(pauseLock_);
-        terminated_ = true;
-    }
-    pauseWake_.notify_all();
-}
+void TComTread::Terminate() { worker_.Terminate(); }
 
-void TComTread::Stop() {
-    if (!thread_.joinable()) return;
-    Terminate();
-    platform::MainThread().JoinDraining(thread_);
-}
+void TComTread::Stop() { worker_.Stop(StopDeadline); }
 
 void TComTread::Sync(const std::function<void()>& fn) {
     try {
         platform::MainThread().Synchronize(fn);
     } catch (const std::exception& e) {
-        try {
-            app::WriteLog(app::logSystem, std::string("Опрос контроллеров: ") + e.what());
-        } catch (...) {
-        }
+        WriteSystemLog(std::string(WorkerName) + ": " + e.what());
     }
 }
 
@@ -88,14 +83,7 @@ void TComTread::ApplyLinkTiming() const {
     hdlcSetup(view_.TimOutRepeat, view_.CountRepeat, view_.TimOutRepeat, 0);
 }
 
-bool TComTread::WaitPause() {
-    std::unique_lock lock(pauseLock_);
-    pauseWake_.wait_for(lock, PassPause, [this] { return terminated_.load(); });
-    return !terminated_;
-}
-
 void TComTread::Execute() {
-    platform::LowerCurrentThreadPriority();
     TakeView();
     EmuSecond.clear();
     for (const auto& c : stand_.Controllers) EmuSecond.emplace_back(c->Channels.size(), -1);
@@ -103,11 +91,8 @@ void TComTread::Execute() {
     const bool anyOpen = OpenPorts();
     lastReopen_ = platform::GetTick64();
     ready_ = true;
-    if (!anyOpen) {
-        ended_ = true;
-        return;
-    }
-    while (WaitPause()) {
+    if (!anyOpen) return;
+    while (worker_.Pause(PassPause)) {
         TakeView();
         ReopenPorts();
         PollPass();
@@ -115,7 +100,6 @@ void TComTread::Execute() {
     }
     ShutdownPass();
     ClosePorts();
-    ended_ = true;
 }
 
 std::vector<int> TComTread::DistinctPorts() const {
@@ -163,7 +147,7 @@ void TComTread::PollPass() {
     for (int c = 0; c < int(stand_.Controllers.size()); ++c) {
         const int channels = stand_.Controllers[size_t(c)]->ChannelCount();
         for (int ch = 0; ch < channels; ++ch) {
-            if (terminated_) return;
+            if (worker_.Terminated()) return;
             VisitChannel(c, ch);
         }
     }

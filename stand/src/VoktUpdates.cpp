@@ -11,31 +11,31 @@ namespace stand {
 namespace {
 
 template <typename Entry>
-void RemoveFirstOf(std::vector<Entry>& list, const void* owner) {
-    const auto it = std::find_if(list.begin(), list.end(), [owner](const Entry& e) { return e.Owner == owner; });
+void RemoveFirst(std::vector<Entry>& list, const Entry& entry) {
+    const auto it = std::find(list.begin(), list.end(), entry);
     if (it != list.end()) list.erase(it);
 }
 
 }  // namespace
 
-void TVOKT::AddChannelSubscriber(const void* owner, TChannelSubscriber fn) {
+void TVOKT::AddChannelSubscriber(TChannelSubscriber fn, void* owner) {
     std::lock_guard lock(SubscriberLock);
-    channelSubscribers_.push_back({owner, std::move(fn)});
+    channelSubscribers_.push_back({fn, owner});
 }
 
-void TVOKT::RemoveChannelSubscriber(const void* owner) {
+void TVOKT::RemoveChannelSubscriber(TChannelSubscriber fn, void* owner) {
     std::lock_guard lock(SubscriberLock);
-    RemoveFirstOf(channelSubscribers_, owner);
+    RemoveFirst(channelSubscribers_, {fn, owner});
 }
 
-void TVOKT::AddBlockSubscriber(const void* owner, TBlockSubscriber fn) {
+void TVOKT::AddBlockSubscriber(TBlockSubscriber fn, void* owner) {
     std::lock_guard lock(SubscriberLock);
-    blockSubscribers_.push_back({owner, std::move(fn)});
+    blockSubscribers_.push_back({fn, owner});
 }
 
-void TVOKT::RemoveBlockSubscriber(const void* owner) {
+void TVOKT::RemoveBlockSubscriber(TBlockSubscriber fn, void* owner) {
     std::lock_guard lock(SubscriberLock);
-    RemoveFirstOf(blockSubscribers_, owner);
+    RemoveFirst(blockSubscribers_, {fn, owner});
 }
 
 void TVOKT::Notify(uint64_t& lastNotify, uint64_t& notifyCost, const std::function<void()>& round) {
@@ -61,7 +61,10 @@ void TVOKT::UpdateChannel(int controller, int channel, double flowRaw, double nm
     Notify(ch->LastNotify, ch->NotifyCost, [&] {
         // By index: a subscriber may not change the list, but if it does the
         // round must not run off the end.
-        for (size_t i = 0; i < channelSubscribers_.size(); ++i) channelSubscribers_[i].Call(controller, channel);
+        for (size_t i = 0; i < channelSubscribers_.size(); ++i) {
+            const auto s = channelSubscribers_[i];
+            s.Call(s.Owner, controller, channel);
+        }
     });
 }
 
@@ -80,16 +83,18 @@ void TVOKT::UpdateBlock(int controller, int channel, int block, const TMiValues&
     mi->Curve.AppendFrom(curve, true);
     const bool hasCurve = curve.Count() > 0;
     Notify(mi->LastNotify, mi->NotifyCost, [&] {
-        for (size_t i = 0; i < blockSubscribers_.size(); ++i)
-            blockSubscribers_[i].Call(controller, channel, hasCurve, hasValue, block);
+        for (size_t i = 0; i < blockSubscribers_.size(); ++i) {
+            const auto s = blockSubscribers_[i];
+            s.Call(s.Owner, controller, channel, hasCurve, hasValue, block);
+        }
     });
 }
 
 void TVOKT::UpdateStatus(int controller, int statusByte) {
     TController* c = GetController(controller);
     if (!c) return;
-    // Each channel owns the status bit of its address within the controller.
-    for (const auto& ch : c->Channels) ch->RashTest.Count(statusByte, ch->Adr);
+    // Every channel counts the bit of the controller's own address.
+    for (const auto& ch : c->Channels) ch->RashTest.Count(statusByte, c->Adress);
 }
 
 void TVOKT::SetBlockIdentity(int controller, int channel, int block, const std::string& text, int number) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "../../curves/tests/TestIni.h"
 #include "platform/Clock.h"
 #include "stand/Vokt.h"
+#include "SubscriberSpy.h"
 
 namespace {
 
@@ -47,11 +49,11 @@ TEST_F(StandUpdateTest, UpdateFeedsTheDevicesAndTheFeedLine) {
 
 TEST_F(StandUpdateTest, SubscribersAreThrottledPerChannel) {
     std::vector<std::pair<int, int>> calls;
-    int owner = 0;
-    stand_.AddChannelSubscriber(&owner, [&](int c, int ch) {
+    standtest::TChannelSpy spy{[&](int c, int ch) {
         calls.emplace_back(c, ch);
         return true;
-    });
+    }};
+    stand_.AddChannelSubscriber(&standtest::TChannelSpy::Call, &spy);
     Measure(0, 0, 5.0);
     clock_.Advance(100);
     Measure(0, 0, 5.0);               // 100 ms later: not told
@@ -71,11 +73,12 @@ TEST_F(StandUpdateTest, SubscribersAreThrottledPerChannel) {
 
 TEST_F(StandUpdateTest, ASlowRoundShortensTheNextInterval) {
     int calls = 0;
-    stand_.AddChannelSubscriber(this, [&](int, int) {
+    standtest::TChannelSpy spy{[&](int, int) {
         ++calls;
         clock_.Advance(300);  // a subscriber that costs 300 ms
         return true;
-    });
+    }};
+    stand_.AddChannelSubscriber(&standtest::TChannelSpy::Call, &spy);
     Measure(0, 0, 5.0);
     clock_.Advance(599);
     Measure(0, 0, 5.0);
@@ -85,20 +88,43 @@ TEST_F(StandUpdateTest, ASlowRoundShortensTheNextInterval) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST_F(StandUpdateTest, SubscribersRunInOrderAndRemoveTakesTheOwnersFirst) {
-    std::vector<int> order;
-    int a = 0, b = 0;
-    stand_.AddChannelSubscriber(&a, [&](int, int) { order.push_back(1); return true; });
-    stand_.AddChannelSubscriber(&b, [&](int, int) { order.push_back(2); return true; });
-    stand_.AddChannelSubscriber(&a, [&](int, int) { order.push_back(3); return true; });
-    Measure(0, 0, 5.0);
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-    stand_.RemoveChannelSubscriber(&a);
-    stand_.RemoveChannelSubscriber(&order);  // not subscribed: nothing happens
-    order.clear();
-    clock_.Advance(1000);
-    Measure(0, 0, 5.0);
-    EXPECT_EQ(order, (std::vector<int>{2, 3}));
+// Two functions of one owner, as an object subscribing two of its methods.
+struct TTwoMethods {
+    char Name;
+    std::vector<std::string>* Log;
+    static bool First(void* self, int, int) { return Note(self, '1'); }
+    static bool Second(void* self, int, int) { return Note(self, '2'); }
+    static bool Note(void* self, char which) {
+        auto* o = static_cast<TTwoMethods*>(self);
+        o->Log->push_back(std::string{o->Name, which});
+        return true;
+    }
+};
+
+TEST_F(StandUpdateTest, SubscribersRunInOrderAndRemoveMatchesFunctionAndOwner) {
+    std::vector<std::string> log;
+    TTwoMethods a{'a', &log}, b{'b', &log};
+    stand_.AddChannelSubscriber(&TTwoMethods::First, &a);
+    stand_.AddChannelSubscriber(&TTwoMethods::First, &b);
+    stand_.AddChannelSubscriber(&TTwoMethods::Second, &a);
+    stand_.AddChannelSubscriber(&TTwoMethods::First, &a);  // duplicates are kept
+    const auto round = [&] {
+        log.clear();
+        clock_.Advance(1000);
+        Measure(0, 0, 5.0);
+        return log;
+    };
+    using L = std::vector<std::string>;
+    EXPECT_EQ(round(), (L{"a1", "b1", "a2", "a1"}));
+    // The owner's other function stays; only the matching pair goes.
+    stand_.RemoveChannelSubscriber(&TTwoMethods::Second, &a);
+    EXPECT_EQ(round(), (L{"a1", "b1", "a1"}));
+    // The first equal entry goes, its duplicate stays.
+    stand_.RemoveChannelSubscriber(&TTwoMethods::First, &a);
+    EXPECT_EQ(round(), (L{"b1", "a1"}));
+    // Not subscribed (this function for this owner): nothing happens.
+    stand_.RemoveChannelSubscriber(&TTwoMethods::Second, &b);
+    EXPECT_EQ(round(), (L{"b1", "a1"}));
 }
 
 TEST_F(StandUpdateTest, SetTargetTable) {
@@ -266,23 +292,35 @@ TEST_F(StandUpdateTest, QueuedCommandAndItsReply) {
     EXPECT_FALSE(c.TakeReply().HasReply);     // taken once
 }
 
-TEST_F(StandUpdateTest, StatusBitsPerChannel) {
-    stand_.UpdateStatus(0, 0x05);             // channels at 1 and 3 answer
+TEST_F(StandUpdateTest, StatusBitOfTheControllersAddressCountsForEveryChannel) {
+    // Controller 1 (modules) answers at 1, so bit 0 is its own; controller 0
+    // answers at 0, which has no bit: every read of it counts as missing.
+    const auto missing = [&](int c) {
+        std::vector<int> counts;
+        for (const auto& ch : stand_.GetController(c)->Channels) counts.push_back(ch->RashTest.Missing);
+        return counts;
+    };
+    stand_.UpdateStatus(1, 0x01);
+    EXPECT_EQ(missing(1), std::vector<int>{0});
+    stand_.UpdateStatus(1, 0x02);             // another address's bit: this one is missing
+    EXPECT_EQ(missing(1), std::vector<int>{1});
+    stand_.UpdateStatus(0, 0xFF);
+    EXPECT_EQ(missing(0), (std::vector<int>{1, 1, 1}));
     stand_.UpdateStatus(3, 0xFF);             // no such controller
-    EXPECT_EQ(Channel(0, 0).RashTest.Missing, 0);
-    EXPECT_EQ(Channel(0, 1).RashTest.Missing, 1);
-    EXPECT_EQ(Channel(0, 2).RashTest.Missing, 0);
     EXPECT_EQ(Channel(0, 2).RashTest.Total, 1);
+    EXPECT_EQ(Channel(1, 0).RashTest.Total, 2);
     stand_.ResetRashTests();
-    EXPECT_EQ(Channel(0, 1).RashTest.Total, 0);
+    EXPECT_EQ(Channel(1, 0).RashTest.Total, 0);
+    EXPECT_EQ(Channel(1, 0).RashTest.Missing, 0);
 }
 
 TEST_F(StandUpdateTest, BlockUpdatesAndLookups) {
     struct Call { int c, ch; bool curve, value; int block; };
     std::vector<Call> calls;
-    stand_.AddBlockSubscriber(this, [&](int c, int ch, bool curve, bool value, int b) {
+    standtest::TBlockSpy spy{[&](int c, int ch, bool curve, bool value, int b) {
         calls.push_back({c, ch, curve, value, b});
-    });
+    }};
+    stand_.AddBlockSubscriber(&standtest::TBlockSpy::Call, &spy);
     TChannel& ch = Channel(0, 1);
     ch.Blocks.Head.Address = 12;
     ch.Blocks.Tail.Address = 34;

@@ -125,6 +125,79 @@ TEST_F(SystemTest, IntegrityCheckOpensTheTailValveAndMeasuresTheWaveUp) {
     EXPECT_NE(sim_->Control("radio stats").find("VALVE=1"), std::string::npos);
 }
 
+// Watches channel (0, 0) right after the diagnostics in each subscriber
+// round: rounds whose flow reading was lost, and the readings of the round
+// that brought the first density result.
+struct TDensityWatch {
+    TDensityWatch(stand::TVOKT* stand, const algo::TChannelDiagnostic* record) : Stand(stand), Record(record) {
+        Stand->AddChannelSubscriber(&Round, this);
+    }
+    ~TDensityWatch() { Stand->RemoveChannelSubscriber(&Round, this); }
+    TDensityWatch(const TDensityWatch&) = delete;
+    TDensityWatch& operator=(const TDensityWatch&) = delete;
+
+    stand::TVOKT* Stand;
+    const algo::TChannelDiagnostic* Record;
+    int Lost = 0;
+    double Flow = app::NoValue;
+    double Press = app::NoValue;
+    static bool Round(void* self, int c, int ch) {
+        auto* w = static_cast<TDensityWatch*>(self);
+        if (c != 0 || ch != 0) return true;
+        const stand::TChannel& channel = *w->Stand->GetChannel(0, 0);
+        if (app::IsNoValue(channel.FlowDevice.Filtered())) ++w->Lost;
+        if (!w->Record->DensityGo.Empty() && app::IsNoValue(w->Flow)) {
+            w->Flow = channel.FlowDevice.Filtered();
+            w->Press = channel.PressDevice.Filtered();
+        }
+        return true;
+    }
+};
+
+TEST_F(SystemTest, AFlowmeterThatGoesSilentInReleaseGivesNoDensityResult) {
+    // A released train with its integrity known, long enough in release for
+    // the density estimate: its channel's device stops answering. The
+    // estimate must not turn the lost flow into "more than 90 s".
+    StartSimulator(false);
+    ASSERT_TRUE(ovsys::InitSystem(system_));
+    system_.Settings->CalcDensityOk = true;
+    stand::TChannel& ch = *system_.Stand->GetChannel(0, 0);
+    ch.Active = 1;
+    ASSERT_TRUE(platform::MainThread().WaitDraining([&] { return !app::IsNoValue(ch.FlowDevice.Filtered()); },
+                                                    std::chrono::milliseconds(5000)));
+    algo::TChannelDiagnostic* d = system_.Diagnostics->FindChannel(0, 0);
+    ASSERT_NE(d, nullptr);
+    d->Integrity.Set();
+    ASSERT_TRUE(system_.Diagnostics->SetMode(app::modFurLough, 0, 0, false, false));
+    TDensityWatch watch(system_.Stand.get(), d);
+
+    ASSERT_EQ(sim_->Control("fault 49 silence"), "ok");
+    ASSERT_TRUE(platform::MainThread().WaitDraining([&] { return watch.Lost >= 1; },
+                                                    std::chrono::milliseconds(8000)));
+    // Seven minutes in release as far as the diagnostics can tell.
+    d->ModeStartTick = int64_t(platform::GetTick64()) - 430000;
+    ASSERT_TRUE(platform::MainThread().WaitDraining([&] { return watch.Lost >= 4; },
+                                                    std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(d->DensityGo.Empty());
+    EXPECT_TRUE(d->DensityBreak.Empty());
+    EXPECT_EQ(d->Changed, 0);
+    EXPECT_GT(ch.LinkErrors, 0);
+
+    // The device answers again: once flow and pressure count as settled
+    // (any three real readings here: the modelled pipe still creeps) the
+    // estimate comes from the real flow.
+    for (stand::TReadDevice* dev : {&ch.FlowDevice, &ch.PressDevice}) {
+        dev->Stability.WindowStabylity = 3;
+        dev->Stability.AngleStabylity = 90.0;
+        dev->Stability.PorogStab = 1000.0;
+    }
+    ASSERT_EQ(sim_->Control("clear 49"), "ok");
+    ASSERT_TRUE(platform::MainThread().WaitDraining([&] { return !d->DensityGo.Empty(); },
+                                                    std::chrono::milliseconds(10000)));
+    ASSERT_FALSE(app::IsNoValue(watch.Flow));
+    EXPECT_EQ(d->DensityGo.Values[0].Seconds, algo::DensityEstimate(watch.Press, watch.Flow, false));
+}
+
 TEST_F(SystemTest, AllPortsAbsentStillStarts) {
     sim::testing::WriteStationConfig(dir_.Path(), Station(1, false));
     ASSERT_TRUE(ovsys::InitSystem(system_));

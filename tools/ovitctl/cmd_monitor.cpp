@@ -141,6 +141,23 @@ void PrintBlock(const stand::TVOKT& stand, uint64_t start, int c, int ch, int bl
               << std::flush;
 }
 
+// The monitor's subscriber: every channel round and every block reading with
+// a value is printed, timed from `Start`.
+struct TPrinter {
+    const stand::TVOKT* Stand;
+    uint64_t Start;
+
+    static bool Channel(void* self, int c, int ch) {
+        const auto* p = static_cast<TPrinter*>(self);
+        PrintUpdate(*p->Stand, p->Start, c, ch);
+        return true;
+    }
+    static void Block(void* self, int c, int ch, bool, bool hasValue, int block) {
+        const auto* p = static_cast<TPrinter*>(self);
+        if (hasValue) PrintBlock(*p->Stand, p->Start, c, ch, block);
+    }
+};
+
 // Link-status texts of the bound blocks, printed when they change.
 void PrintNotes(const stand::TVOKT& stand, const std::vector<TBinding>& bindings, std::vector<std::string>& shown) {
     shown.resize(bindings.size() * 2);
@@ -212,13 +229,9 @@ int CmdMonitor(const Station& station, const std::vector<std::string>& args) {
     }
 
     const uint64_t start = platform::GetTick64();
-    stand->AddChannelSubscriber(stand, [stand, start](int c, int ch) {
-        PrintUpdate(*stand, start, c, ch);
-        return true;
-    });
-    stand->AddBlockSubscriber(stand, [stand, start](int c, int ch, bool, bool hasValue, int block) {
-        if (hasValue) PrintBlock(*stand, start, c, ch, block);
-    });
+    TPrinter printer{stand, start};
+    stand->AddChannelSubscriber(&TPrinter::Channel, &printer);
+    stand->AddBlockSubscriber(&TPrinter::Block, &printer);
     stand->SetOnStatusText([](const std::string& text) { std::cout << "Радиосвязь: " << text << "\n" << std::flush; });
 
     // A channel given a target is polled too: only polled channels get their set-points.
@@ -261,8 +274,8 @@ int CmdMonitor(const Station& station, const std::vector<std::string>& args) {
     const bool emulated = stand->VoktEmul;
     const double closePressure =
         system.Settings->BasePressure ? system.Settings->BasePressure->PressAfterCloseTrain() : 0.0;
-    stand->RemoveChannelSubscriber(stand);
-    stand->RemoveBlockSubscriber(stand);
+    stand->RemoveChannelSubscriber(&TPrinter::Channel, &printer);
+    stand->RemoveBlockSubscriber(&TPrinter::Block, &printer);
     stand->SetOnStatusText(nullptr);
     ovsys::DoneSystem(system);
     if (emulated)

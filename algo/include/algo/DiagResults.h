@@ -37,6 +37,8 @@ struct TDensityBuff {
     double Volume = 0;
     int64_t StartTick = 0;
     int64_t LastTick = 0;
+    // A flow reading was lost during the check: it ended without a result.
+    uint8_t FlowLost = 0;
 };
 
 // A brake-wave speed, the running mean of the accepted measurements.

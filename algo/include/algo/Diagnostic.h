@@ -115,6 +115,8 @@ public:
     const app::TVoktSettings* Settings = nullptr;
 
 private:
+    // The stand's subscriber call: `self` is the engine.
+    static bool ChannelUpdateOf(void* self, int controller, int channel);
     // The channel and its record, both or neither.
     bool Lookup(int controller, int channel, stand::TChannel*& ch, TChannelDiagnostic*& d) const;
     bool ConditionHolds(int condition, const TChannelDiagnostic& d, const stand::TChannel& ch,

@@ -11,14 +11,13 @@
 // draining the dispatcher and stops the thread with Stop(), which drains
 // while it waits.
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/WorkerThread.h"
 #include "radio/Protocol.h"
 
 namespace stand { class TVOKT; }
@@ -57,10 +56,11 @@ public:
     void Terminate();
     // Terminate, then wait while running the thread's synchronised calls.
     // A block waiting for its reply holds this up by one receive time-out
-    // at most. Main thread only.
+    // at most; a wait past StopDeadline is written to the network log and
+    // goes on. Main thread only.
     void Stop();
 
-    bool Ended() const { return ended_; }
+    bool Ended() const { return worker_.Finished(); }
     uint64_t Passes() const { return passes_; }
     // Requests sent so far (made-up ones in emulation included).
     uint64_t Requests() const { return requests_; }
@@ -78,10 +78,10 @@ public:
 
     static constexpr uint64_t CycleMs = 900;
     static constexpr uint64_t FastCycleMs = 10;
+    static constexpr std::chrono::milliseconds StopDeadline{5000};
 
 private:
     void Execute();
-    bool Pause(uint64_t ms);
     void PollPass();
     void ServeBlock(int controller, int channel, int block);
     void Exchange(const TBlockPlan& plan);
@@ -98,11 +98,7 @@ private:
     std::string host_;
     int port_ = 0;
     std::unique_ptr<TTCPSockClient> client_;
-    std::thread thread_;
-    std::mutex pauseLock_;
-    std::condition_variable pauseWake_;
-    std::atomic<bool> terminated_{false};
-    std::atomic<bool> ended_{false};
+    platform::TWorkerThread worker_;
     std::atomic<uint64_t> passes_{0};
     std::atomic<uint64_t> requests_{0};
     std::atomic<uint64_t> lastPassMs_{0};

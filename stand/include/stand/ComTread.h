@@ -9,12 +9,12 @@
 // the owner (the main thread) must keep draining the dispatcher, and stops the
 // thread with Stop(), which drains while it waits.
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "platform/WorkerThread.h"
 
 namespace stand {
 
@@ -37,16 +37,21 @@ public:
     // Asks the thread to end after the channel it is serving; does not wait.
     void Terminate();
     // Terminate, then wait for the shutdown pass and the port closing while
-    // running the thread's synchronised calls. Main thread only.
+    // running the thread's synchronised calls. A wait past StopDeadline is
+    // written to the system log and goes on. Main thread only.
     void Stop();
 
     // Set after the first port-opening pass, whether or not a port opened.
     bool Ready() const { return ready_; }
     // The thread body has ended (after the shutdown pass, or right after Ready
     // when no port could be opened).
-    bool Ended() const { return ended_; }
+    bool Ended() const { return worker_.Finished(); }
     // Polling passes completed so far.
     uint64_t Passes() const { return passes_; }
+
+    // A shutdown pass over every enabled channel with the short link timing
+    // fits well within this on any stand.
+    static constexpr std::chrono::milliseconds StopDeadline{10000};
 
 private:
     // What the thread reads of the stand that is not an atomic flag, taken on
@@ -63,7 +68,6 @@ private:
     };
 
     void Execute();
-    bool WaitPause();
     void TakeView();
     void ApplyLinkTiming() const;
     bool OpenPorts();
@@ -97,12 +101,8 @@ private:
 
     TVOKT& stand_;
     const double pressAfterCloseTrain_;
-    std::thread thread_;
-    std::mutex pauseLock_;
-    std::condition_variable pauseWake_;
-    std::atomic<bool> terminated_{false};
+    platform::TWorkerThread worker_;
     std::atomic<bool> ready_{false};
-    std::atomic<bool> ended_{false};
     std::atomic<uint64_t> passes_{0};
 
     TStandView view_;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "radio/UdpConnect.h"
+#include "app/UdpConnect.h"
 #include "stand/Controller.h"
 #include "stand/LinkTest.h"
 #include "stand/MiValues.h"
@@ -30,10 +30,14 @@ struct TDefParams {
     int KrtNMWindow = 1;   // "KrtNM_WindowFiltr"
 };
 
-// (controller, channel); the result is not used.
-using TChannelSubscriber = std::function<bool(int, int)>;
-// (controller, channel, has curve, has value, block 0 head / 1 tail)
-using TBlockSubscriber = std::function<void(int, int, bool, bool, int)>;
+// A subscriber is a bound callback: a function and the object it is called
+// for, passed back as `owner`. Two entries are the same subscription when
+// both parts are equal, so an owner may subscribe several functions and
+// remove each on its own.
+// (owner, controller, channel); the result is not used.
+using TChannelSubscriber = bool (*)(void* owner, int controller, int channel);
+// (owner, controller, channel, has curve, has value, block 0 head / 1 tail)
+using TBlockSubscriber = void (*)(void* owner, int controller, int channel, bool hasCurve, bool hasValue, int block);
 
 struct TChannelRef {
     bool Found = false;
@@ -56,12 +60,13 @@ public:
     TController* GetController(int index) const;
     TChannel* GetChannel(int controller, int channel) const;
 
-    // Subscribers are called in the order they were added. Removing takes
-    // the owner's first entry. Not from inside a round of the same list.
-    void AddChannelSubscriber(const void* owner, TChannelSubscriber fn);
-    void RemoveChannelSubscriber(const void* owner);
-    void AddBlockSubscriber(const void* owner, TBlockSubscriber fn);
-    void RemoveBlockSubscriber(const void* owner);
+    // Subscribers are called in the order they were added; adding does not
+    // look for duplicates. Removing takes the first entry with the same
+    // function and owner. Not from inside a round of the same list.
+    void AddChannelSubscriber(TChannelSubscriber fn, void* owner);
+    void RemoveChannelSubscriber(TChannelSubscriber fn, void* owner);
+    void AddBlockSubscriber(TBlockSubscriber fn, void* owner);
+    void RemoveBlockSubscriber(TBlockSubscriber fn, void* owner);
 
     void SetOnCommandReply(std::function<void(int)> fn) { OnCommandReply = std::move(fn); }
     void SetOnBlockIdentity(std::function<void(int, int, int)> fn) { OnBlockIdentity = std::move(fn); }
@@ -102,7 +107,7 @@ public:
 
     std::vector<std::unique_ptr<TController>> Controllers;
     std::function<void(int)> OnCommandReply;
-    radio::TUdpConnect Net;
+    app::TUdpConnect Net;
     std::function<void(int, int, int)> OnBlockIdentity;
     std::string HeadBlockList;
     std::string TailBlockList;
@@ -123,8 +128,9 @@ public:
 private:
     template <typename Fn>
     struct TMetodFunc {
-        const void* Owner;
         Fn Call;
+        void* Owner;
+        bool operator==(const TMetodFunc&) const = default;
     };
 
     std::vector<int> Ports() const;

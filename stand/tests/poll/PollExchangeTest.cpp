@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "../SubscriberSpy.h"
 #include "PollFixture.h"
 #include "app/Vocabulary.h"
 
@@ -15,10 +16,11 @@ TEST_F(PollTest, SetpointsReachTheControllerAsCodesAndThePressureFollows) {
     StartStand();
     ASSERT_EQ(sim->Control("set 49 pressure 4.0"), "ok");
     std::vector<std::thread::id> callers;
-    stand.AddChannelSubscriber(this, [&](int c, int ch) {
+    standtest::TChannelSpy spy{[&](int c, int ch) {
         if (c == 0 && ch == 0) callers.push_back(std::this_thread::get_id());
         return true;
-    });
+    }};
+    stand.AddChannelSubscriber(&standtest::TChannelSpy::Call, &spy);
 
     stand::TChannel& ch = Channel(0, 0);
     ch.SetTarget(Target(5.0, 2.0, 0.3));
@@ -48,10 +50,11 @@ TEST_F(PollTest, FailedSetpointWriteIsRepeatedOnTheNextVisitBeforeTheMeasurement
     };
     std::vector<Seen> seen;
     stand::TChannel& ch = Channel(0, 0);
-    stand.AddChannelSubscriber(this, [&](int c, int n) {
+    standtest::TChannelSpy spy{[&](int c, int n) {
         if (c == 0 && n == 0) seen.push_back({ch.Regulator.SendSetpoints.load(), ch.LinkHistory});
         return true;
-    });
+    }};
+    stand.AddChannelSubscriber(&standtest::TChannelSpy::Call, &spy);
 
     // Both attempts of the first write go unanswered.
     ASSERT_EQ(sim->Control("fault 49 silence *2"), "ok");
@@ -102,18 +105,38 @@ TEST_F(PollTest, OutputValueIsWrittenOnce) {
     EXPECT_EQ(sim->Stats("49")["cmd21"], "1");
 }
 
-TEST_F(PollTest, StatusByteReachesTheChannelCounters) {
-    StartStand();
-    stand.SetReadStatus(true);
-    stand::TChannel& ch = Channel(0, 0);
-    ch.Active = 1;
-    ASSERT_TRUE(Wait([&] { return ch.RashTest.Total >= 3; }));
-    EXPECT_EQ(ch.RashTest.Missing, 0);  // the device reports every channel present
-    EXPECT_NE(sim->Stats("48")["cmdA9"], "0");
+// A five-channel controller answering at 1: its status byte's bit 0 is its
+// own, and every channel counts that bit.
+const char* const StatusAtOne =
+    "[VOKT]\n"
+    "TimOutRepeat=20\n"
+    "CountRepeat=2\n"
+    "[Controler0]\n"
+    "ComPort=1\n"
+    "Adress=1\n"
+    "5Channel=1\n"
+    "[Controler0_Channel0]\n"
+    "Adr=1\n"
+    "[Controler0_Channel1]\n"
+    "Adr=2\n";
 
-    ASSERT_EQ(sim->Control("set 48 status 0"), "ok");
-    const int missing = ch.RashTest.Missing;
-    EXPECT_TRUE(Wait([&] { return ch.RashTest.Missing >= missing + 2; }));
+TEST_F(PollTest, StatusByteCountsTheControllersBitForEveryChannel) {
+    StartStand(StatusAtOne);
+    stand.SetReadStatus(true);
+    stand::TChannel& first = Channel(0, 0);
+    stand::TChannel& second = Channel(0, 1);
+    first.Active = 1;
+    ASSERT_TRUE(Wait([&] { return second.RashTest.Total >= 3; }));
+    EXPECT_EQ(first.RashTest.Missing, 0);   // the device reports its bits set
+    EXPECT_EQ(second.RashTest.Missing, 0);
+    EXPECT_NE(sim->Stats("1")["cmdA9"], "0");
+
+    // Only the second channel's own bit set: the controller's bit is clear,
+    // and both channels count it missing.
+    ASSERT_EQ(sim->Control("set 1 status 2"), "ok");
+    const int missing = second.RashTest.Missing;
+    EXPECT_TRUE(Wait([&] { return second.RashTest.Missing >= missing + 2; }));
+    EXPECT_EQ(first.RashTest.Missing, second.RashTest.Missing);
 }
 
 TEST_F(PollTest, ModuleControllerReadsItsFeedLineModuleOncePerPass) {

@@ -2,9 +2,11 @@
 // stand, queued service commands, the link test, the shutdown pass.
 #include <cmath>
 
+#include "../SubscriberSpy.h"
 #include "PollFixture.h"
 #include "app/Vocabulary.h"
 #include "hdlc.h"
+#include "platform/Clock.h"
 
 namespace polltest {
 namespace {
@@ -34,7 +36,8 @@ protected:
 
 TEST_F(PollNoPortsTest, PortsThatDoNotExistStillSetReadyAndEndTheThread) {
     int calls = 0;
-    stand.AddChannelSubscriber(this, [&](int, int) { return ++calls > 0; });
+    standtest::TChannelSpy spy{[&](int, int) { return ++calls > 0; }};
+    stand.AddChannelSubscriber(&standtest::TChannelSpy::Call, &spy);
     StartThread();
     Channel(0, 0).Active = 1;
     EXPECT_TRUE(Wait([&] { return thread->Ended(); }));
@@ -112,6 +115,40 @@ TEST_F(PollTest, LinkTestCountsRequestsAndRepliesThenPollingGoesOn) {
     ch.PressDevice.LastValue = app::NoValue;
     EXPECT_TRUE(Wait([&] { return !app::IsNoValue(ch.PressDevice.LastValue); }));
     EXPECT_EQ(ch.LinkErrors, before);
+}
+
+TEST_F(PollTest, LinkTestOnASilentChannelReportsNothingReceived) {
+    StartStand();
+    ASSERT_EQ(sim->Control("fault 50 silence"), "ok");
+    int sent = -1, ok = -1;
+    double percent = -1;
+    stand.LinkTest.StartTest(1, 0, [&](int s, int o, double p) { sent = s, ok = o, percent = p; }, 500);
+    ASSERT_TRUE(Wait([&] { return sent >= 0; }));
+    EXPECT_GT(sent, 0);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(percent, 0.0);
+    EXPECT_EQ(stand.LinkTest.Start, -1);
+    // Every request reached the silent device (the first one still with
+    // the normal attempts, so the device may count one more).
+    EXPECT_GE(std::stoi(sim->Stats("50")["cmd25"]), sent);
+}
+
+TEST_F(PollTest, LinkTestNamingAMissingControllerNeverRunsAndPollingGoesOn) {
+    StartStand();
+    stand::TChannel& ch = Channel(0, 0);
+    ch.Active = 1;
+    bool reported = false;
+    stand.LinkTest.StartTest(0, 5, [&](int, int, double) { reported = true; }, 200);
+    const int64_t start = stand.LinkTest.Start;
+    // Long past the test's time the channel is still polled as usual.
+    ASSERT_TRUE(Wait([&] { return platform::GetTick64() > uint64_t(start) + 600; }));
+    ASSERT_TRUE(WaitPasses(2));
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(stand.LinkTest.Start, start);
+    EXPECT_EQ(stand.LinkTest.Sent, 0);
+    EXPECT_FALSE(app::IsNoValue(ch.PressDevice.LastValue));
+    EXPECT_EQ(ch.LinkErrors, 0);
+    EXPECT_EQ(sim->Stats("50")["cmd25"], "0");
 }
 
 TEST_F(PollTest, ShutdownPassLeavesEveryEnabledChannelAtTheBasePressureAndClosesThePorts) {

@@ -16,7 +16,6 @@
 #include "platform/Encoding.h"
 #include "platform/MainThread.h"
 #include "platform/Socket.h"
-#include "platform/ThreadPriority.h"
 #include "radio/TcpClient.h"
 #include "stand/Vokt.h"
 
@@ -66,50 +65,39 @@ bool Plausible(const TRadioReply& r) {
 }  // namespace
 
 TUdpThread::TUdpThread(stand::TVOKT& stand, const TUdpThreadOptions& options)
-    : stand_(stand), options_(options), client_(std::make_unique<TTCPSockClient>()) {}
+    : stand_(stand), options_(options), client_(std::make_unique<TTCPSockClient>()), worker_("Радиосервер") {
+    // Written whatever SaveLog says: a thread that will not end is not
+    // network traffic.
+    worker_.OnReport = [](const std::string& text) {
+        try {
+            app::WriteLog(app::logNetwork, text);
+        } catch (...) {
+        }
+    };
+}
 
+// The body uses every member: it must have ended before they go.
 TUdpThread::~TUdpThread() { Stop(); }
 
 void TUdpThread::Start() {
-    if (thread_.joinable() || ended_) return;
+    if (worker_.Started()) return;
     // The address is read here, on the main thread, once; a name is looked
     // up by the thread.
     saveLog_ = stand_.Net.SaveLog;
     host_ = stand_.Net.Host;
     port_ = stand_.Net.Port;
     client_->OnMessage = [this](const std::string& text) { ReportLinkMessage(text, false); };
-    thread_ = std::thread([this] { Execute(); });
+    worker_.Start([this] { Execute(); });
 }
 
-void TUdpThread::Terminate() {
-    {
-        std::lock_guard lock(pauseLock_);
-        terminated_ = true;
-    }
-    pauseWake_.notify_all();
-}
+void TUdpThread::Terminate() { worker_.Terminate(); }
 
-void TUdpThread::Stop() {
-    if (!thread_.joinable()) return;
-    Terminate();
-    platform::MainThread().JoinDraining(thread_);
-}
+void TUdpThread::Stop() { worker_.Stop(StopDeadline); }
 
 void TUdpThread::Sync(const std::function<void()>& fn) { platform::MainThread().Synchronize(fn); }
 
-bool TUdpThread::Pause(uint64_t ms) {
-    std::unique_lock lock(pauseLock_);
-    pauseWake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return terminated_.load(); });
-    return !terminated_;
-}
-
 void TUdpThread::Execute() {
-    if (!options_.EnableRadio) {
-        ended_ = true;
-        return;
-    }
-    // Below normal, like the polling thread: the operator's window comes first.
-    platform::LowerCurrentThreadPriority();
+    if (!options_.EnableRadio) return;
     client_->Host = ResolveServer(host_);
     client_->SetPort(port_);
     RadioCounter = 0;
@@ -117,7 +105,7 @@ void TUdpThread::Execute() {
     for (;;) {
         const uint64_t wait = FastNext ? FastCycleMs : std::max(FastCycleMs, CycleMs - std::min(CycleMs, passCost));
         FastNext = false;
-        if (!Pause(wait)) break;
+        if (!worker_.Pause(std::chrono::milliseconds(wait))) break;
         const uint64_t start = platform::GetTick64();
         PollPass();
         passCost = platform::GetTick64() - start;
@@ -126,7 +114,6 @@ void TUdpThread::Execute() {
     }
     ReportLinkMessage(FinishedText, false);
     client_->Disconnect();
-    ended_ = true;
 }
 
 int TUdpThread::CountControllers() {
@@ -150,7 +137,7 @@ void TUdpThread::PollPass() {
         const int channels = CountChannels(c);
         for (int ch = 0; ch < channels; ++ch) {
             for (int k = 0; k < 2; ++k) {
-                if (terminated_) return;
+                if (worker_.Terminated()) return;
                 ServeBlock(c, ch, k);
             }
         }
@@ -205,6 +192,8 @@ void TUdpThread::Exchange(const TBlockPlan& plan) {
         Log("<-:" + text);
         const auto parsed = ParseReply(fields, options_.VoktEmul);
         if (!parsed || !Plausible(*parsed)) throw app::EVoktError(BadReplyText);
+        // The server's count is the one both sides go on from.
+        RadioCounter = parsed->Counter;
         if (!parsed->Buffer.empty()) FastNext = true;
         Sync([&] { ApplyReply(stand_, *parsed, plan.Command, CurController, CurChannel, CurBlock); });
     }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace radio {
+namespace app {
 
 // Where the radio server listens unless the settings say otherwise: it runs
 // on the stand's own computer at most sites, so loopback is the safe default.
@@ -24,4 +24,4 @@ public:
     void Log(const std::string& text) const;
 };
 
-}  // namespace radio
+}  // namespace app

@@ -1,9 +1,9 @@
-#include "radio/UdpConnect.h"
+#include "app/UdpConnect.h"
 
 #include "platform/Ini.h"
 #include "platform/Paths.h"
 
-namespace radio {
+namespace app {
 
 bool TUdpConnect::Load(const std::string& file, const std::string& section) {
     if (!platform::FileExists(file))
@@ -20,4 +20,4 @@ void TUdpConnect::Log(const std::string& text) const {
         OnLog(2, text);
 }
 
-}  // namespace radio
+}  // namespace app
