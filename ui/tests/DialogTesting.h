@@ -1,0 +1,58 @@
+#pragma once
+// What the dialog tests share: accessible names as a screen reader reads
+// them, a step that runs once a modal dialog shows, pictures for people.
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace ui::test {
+
+inline QString AccessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face != nullptr ? face->text(QAccessible::Name) : QString();
+}
+
+// The text of the label that names the widget. Edits and combo boxes are
+// named by their label this way (on Linux a combo's own name is its text).
+inline QString LabelledBy(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (face == nullptr)
+        return {};
+    const auto labels = face->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+}
+
+// Runs `step` on the first modal dialog of type T that shows.
+template <typename T>
+void WhenShown(std::function<void(T*)> step)
+{
+    auto* timer = new QTimer();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(dialog);
+    });
+    timer->start();
+}
+
+// Writes the dialog's picture to $OVIT_SCREENS (default: a folder in the
+// temporary directory) for people to look at.
+inline void SavePicture(QWidget& widget, const QString& name)
+{
+    QString folder = qEnvironmentVariable("OVIT_SCREENS");
+    if (folder.isEmpty())
+        folder = QDir::temp().filePath("ovit-dialogs");
+    QDir().mkpath(folder);
+    widget.grab().save(QDir(folder).filePath(name));
+}
+
+}  // namespace ui::test
