@@ -33,7 +33,7 @@ TEST(Smena, ShowsTheCurrentShiftWithTheShiftSelected)
         EXPECT_EQ(d->edOperator->text(), "Иванов");
         EXPECT_EQ(d->edBeginInspector->text(), "Петров");
         EXPECT_EQ(d->edEndInspector->text(), "Сидоров");
-        EXPECT_TRUE(d->edSmena->hasFocus());
+        EXPECT_EQ(d->focusWidget(), d->edSmena);  // focused once the window is active
         EXPECT_EQ(d->edSmena->selectedText(), "2");
         test::SavePicture(*d, "frmSmena.png");
         d->btnCancel->click();
