@@ -1,5 +1,6 @@
 #include "DialogParts.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,6 +23,15 @@ QPushButton* AddButton(QWidget* parent, const char* name, const QString& text, c
     if (!bounds.isNull())
         button->setGeometry(bounds);
     return button;
+}
+
+void AddButtonRow(QBoxLayout* layout, QPushButton* apply, QPushButton* cancel)
+{
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    row->addWidget(apply);
+    row->addWidget(cancel);
+    layout->addLayout(row);
 }
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -14,5 +15,7 @@ namespace ui {
 // name from it).
 QLabel* AddLabel(QWidget* parent, const QString& text, QWidget* control, const QRect& bounds = {});
 QPushButton* AddButton(QWidget* parent, const char* name, const QString& text, const QRect& bounds = {});
+// An OK-like and a cancel button at the right of a row added to `layout`.
+void AddButtonRow(QBoxLayout* layout, QPushButton* apply, QPushButton* cancel);
 
 }  // namespace ui

@@ -2,9 +2,9 @@
 
 #include <QDateEdit>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "DialogParts.h"
 #include "dialogcore/DateRange.h"
@@ -46,13 +46,9 @@ TfrmDiapazon::TfrmDiapazon(QWidget* parent) : QDialog(parent)
     lblError->hide();
     layout->addWidget(lblError);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
     btnApply = AddButton(this, "btnApply", "Применить");
     btnCancel = AddButton(this, "btnCancel", "Отмена");
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, btnApply, btnCancel);
 
     connect(btnApply, &QPushButton::clicked, this, &TfrmDiapazon::Apply);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

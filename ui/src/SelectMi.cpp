@@ -57,14 +57,10 @@ TfrmSelectMi::TfrmSelectMi(const app::TVoktSettings& settings, const dialogcore:
     cbMiEnd = AddBlockGroup(this, layout, "Хвостовой блок", "cbMiEnd",
                             dialogcore::FreeAddresses(settings.TailAddresses, use.Tail));
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
     btnApply = AddButton(this, "btnApply", "Применить");
     btnApply->setEnabled(false);
     btnClose = AddButton(this, "btnClose", "Отмена");
-    buttons->addWidget(btnApply);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, btnApply, btnClose);
 
     connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -3,6 +3,8 @@
 // them, a step that runs once a modal dialog shows, pictures for people.
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QStringList>
 #include <QDir>
 #include <QKeyEvent>
 #include <QTimer>
@@ -38,6 +40,14 @@ inline void TypeText(QWidget* widget, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+inline QStringList ComboTexts(const QComboBox& combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo.count(); ++i)
+        texts << combo.itemText(i);
+    return texts;
 }
 
 // Runs `step` on the first modal dialog of type T that shows.

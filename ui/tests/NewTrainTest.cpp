@@ -28,21 +28,13 @@ protected:
     app::TVoktSettings Settings;
 };
 
-QStringList Items(const QComboBox& combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i)
-        texts << combo.itemText(i);
-    return texts;
-}
-
 }  // namespace
 
 TEST_F(NewTrainTest, ListsCandidatesInOrderWithNamesOrNumbers)
 {
     TfrmNewTrain dialog(Settings);
     dialog.Fill(1, {7, 3, 5});
-    EXPECT_EQ(Items(*dialog.ComboWay), QStringList({"Путь №Горка", "Путь №3а", "Путь №5"}));
+    EXPECT_EQ(test::ComboTexts(*dialog.ComboWay), QStringList({"Путь №Горка", "Путь №3а", "Путь №5"}));
     EXPECT_EQ(dialog.windowTitle(), "Предъявление состава");
     EXPECT_EQ(dialog.ComboWay->currentIndex(), -1);
     EXPECT_FALSE(dialog.btnApply->isEnabled());
@@ -50,7 +42,7 @@ TEST_F(NewTrainTest, ListsCandidatesInOrderWithNamesOrNumbers)
 
     // A second use starts from an empty list.
     dialog.Fill(2, {5});
-    EXPECT_EQ(Items(*dialog.ComboWay), QStringList({"Путь №Другой"}));
+    EXPECT_EQ(test::ComboTexts(*dialog.ComboWay), QStringList({"Путь №Другой"}));
 }
 
 TEST_F(NewTrainTest, ChoosingATrackEnablesApplyAndReturnsIt)

@@ -26,22 +26,14 @@ protected:
     dialogcore::TBlockUse Use;
 };
 
-QStringList Items(const QComboBox& combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo.count(); ++i)
-        texts << combo.itemText(i);
-    return texts;
-}
-
 }  // namespace
 
 TEST_F(SelectMiTest, OffersFreeBlocksAndNeedsBothWithHeads)
 {
     TfrmSelectMi dialog(Settings, Use);
     EXPECT_EQ(dialog.windowTitle(), "Выбор переносных блоков");
-    EXPECT_EQ(Items(*dialog.cbMiHead), QStringList({"11", "13"}));
-    EXPECT_EQ(Items(*dialog.cbMiEnd), QStringList({"21", "22"}));
+    EXPECT_EQ(test::ComboTexts(*dialog.cbMiHead), QStringList({"11", "13"}));
+    EXPECT_EQ(test::ComboTexts(*dialog.cbMiEnd), QStringList({"21", "22"}));
     EXPECT_EQ(dialog.cbMiHead->currentIndex(), -1);
     EXPECT_EQ(dialog.cbMiEnd->currentIndex(), -1);
     EXPECT_FALSE(dialog.btnApply->isEnabled());
