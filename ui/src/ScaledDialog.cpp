@@ -24,7 +24,7 @@ void TScaledDialog::ScaleTo(double kx, double ky)
     scaler_.RescaleTo(size());
     const QWidget* owner = MainForm() != nullptr ? MainForm() : parentWidget();
     if (owner != nullptr) {
-        QRect frame = geometry();
+        QRect frame = frameGeometry();
         frame.moveCenter(owner->frameGeometry().center());
         move(frame.topLeft());
     }

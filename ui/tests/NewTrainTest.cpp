@@ -9,6 +9,7 @@
 #include "app/Settings.h"
 #include "platform/Encoding.h"
 #include "testutil/TempDir.h"
+#include "ui/MessageBox.h"
 #include "ui/NewTrain.h"
 
 using namespace ui;
@@ -89,8 +90,12 @@ TEST_F(NewTrainTest, ControlsCarryTheirNamesAndAccessibleNames)
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
-TEST_F(NewTrainTest, ScalesWithTheMainWindow)
+TEST_F(NewTrainTest, ScalesWithTheMainWindowAndCentresOnIt)
 {
+    QWidget main;
+    main.setGeometry(100, 80, 1000, 700);
+    main.show();
+    SetMainForm(&main);
     TfrmNewTrain dialog(Settings);
     const QSize design = dialog.size();
     const QRect combo = dialog.ComboWay->geometry();
@@ -100,4 +105,6 @@ TEST_F(NewTrainTest, ScalesWithTheMainWindow)
     EXPECT_EQ(dialog.ComboWay->geometry(),
               QRect(combo.left() * 3 / 2, combo.top() * 2, combo.width() * 3 / 2, combo.height() * 2));
     EXPECT_NEAR(dialog.ComboWay->font().pointSizeF(), font * 2, 0.51);
+    EXPECT_LE((dialog.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(), 2);
+    SetMainForm(nullptr);
 }

@@ -16,8 +16,10 @@ public:
     // The settings give the track names; they must outlive the dialog.
     explicit TfrmNewTrain(const app::TVoktSettings& settings, QWidget* parent = nullptr);
 
-    // Lists the candidates in the order given and shows the dialog modally:
-    // QDialog::Accepted once a track is chosen and applied, else Rejected.
+    // Lists the candidates in the order given, named from the sections
+    // "way<direction>_<track>" (direction: the direction's IndexDir), and
+    // shows the dialog modally: QDialog::Accepted once a track is chosen and
+    // applied, else Rejected.
     int ChooseTrack(int direction, const std::vector<int>& candidates);
     // Lists the candidates without showing the dialog.
     void Fill(int direction, const std::vector<int>& candidates);
