@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -189,6 +191,16 @@ TEST_F(DownPressTest, NumberFieldsTakeOnlyNumbersAndControlsAreNamed)
         EXPECT_EQ(c.Edit->validator()->validate(text, pos) != QValidator::Invalid, c.Accepted)
             << c.Text.toStdString();
     }
+
+    // Pasting goes through the same check.
+    dialog.Edit1->setEnabled(true);
+    dialog.Edit1->selectAll();
+    QGuiApplication::clipboard()->setText("7 атм");
+    dialog.Edit1->paste();
+    EXPECT_EQ(dialog.Edit1->text(), "0");
+    QGuiApplication::clipboard()->setText("7");
+    dialog.Edit1->paste();
+    EXPECT_EQ(dialog.Edit1->text(), "7");
 
     EXPECT_EQ(test::AccessibleName(dialog.ListBox1), "Направления");
     EXPECT_EQ(test::AccessibleName(dialog.ListBox2), "Контроллеры");
