@@ -68,6 +68,7 @@ TEST(Diapazon, DatesAreTypedDigitByDigitAndControlsAreNamed)
     test::TypeText(dialog.dtpEnd, "07");
     EXPECT_EQ(dialog.dtpEnd->date(), QDate(2017, 4, 7));
 
+    EXPECT_EQ(test::AccessibleName(dialog.dtpBegin), "С какого числа:");
     EXPECT_EQ(test::LabelledBy(dialog.dtpBegin), "С какого числа:");
     EXPECT_EQ(test::LabelledBy(dialog.dtpEnd), "По какое число:");
     EXPECT_EQ(test::AccessibleName(dialog.btnApply), "Применить");
