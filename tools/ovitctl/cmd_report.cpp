@@ -11,6 +11,7 @@
 #include "journal/Users.h"
 #include "journal/VU45Proxy.h"
 #include "journal/VoktDataBase.h"
+#include "platform/Paths.h"
 #include "reports/PrintModule.h"
 #include "reports/Render.h"
 
@@ -95,6 +96,12 @@ int CmdReport(const Station& station, const std::vector<std::string>& args) {
     TReportPrompts prompts;
     journal::TVoktDataBase base(settings.JournalDB, settings, prompts);
     base.PressureUnit = settings.PressureUnit;
+    // Opening a missing journal would make a new empty one (or bring back
+    // the mirror): a report only reads what is there.
+    if (!platform::FileExists(base.Path())) {
+        std::cerr << "Журнал не найден: " << base.Path() << "\n";
+        return 1;
+    }
     base.OpenJournal();
     if (!base.IsOpen() || prompts.Errors > 0) {
         std::cerr << "Журнал не открыт: " << base.Path() << "\n";
@@ -111,6 +118,8 @@ int CmdReport(const Station& station, const std::vector<std::string>& args) {
     });
     bool written = false;
     print.SetShow([&](std::shared_ptr<const reports::TPreparedDocument> document) {
+        if (failed)
+            return;  // a page is missing: no file rather than a short one
         std::string error;
         std::vector<std::string> pages;
         const bool ok = (!pdf || reports::WritePdf(*document, *pdf, error)) &&
