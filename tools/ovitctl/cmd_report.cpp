@@ -17,6 +17,7 @@
 
 #include <QApplication>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -122,9 +123,11 @@ int CmdReport(const Station& station, const std::vector<std::string>& args) {
             return;  // a page is missing: no file rather than a short one
         std::string error;
         std::vector<std::string> pages;
-        const bool ok = (!pdf || reports::WritePdf(*document, *pdf, error)) &&
-                        (!png || reports::WritePngPages(*document, *png, 100, pages, error));
-        if (!ok) {
+        const bool pdfWritten = !pdf || reports::WritePdf(*document, *pdf, error);
+        if (!pdfWritten || (png && !reports::WritePngPages(*document, *png, 100, pages, error))) {
+            std::error_code ignored;
+            if (pdf && pdfWritten)
+                std::filesystem::remove(*pdf, ignored);  // all of the report or nothing
             std::cerr << error << "\n";
             failed = true;
             return;

@@ -181,6 +181,8 @@ TEST_F(OvitctlReport, FailuresSayWhyAndLeaveNoFile) {
          },
          "full " + Id(), "Не удалось восстановить файл базы данных."},
         {"no journal", [&] { fs::remove(journal); }, "full " + Id(), "Журнал не найден"},
+        {"pages cannot be written: the PDF goes too", [] {},
+         "full " + Id() + " --png " + dir_.File("no-such-folder/page"), "Не удается записать файл"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
