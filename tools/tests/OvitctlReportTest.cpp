@@ -4,7 +4,6 @@
 #include "RunOvitctl.h"
 
 #include "app/Settings.h"
-#include "journal/DateTexts.h"
 #include "journal/JournalPrompts.h"
 #include "journal/Passwords.h"
 #include "journal/VU45Proxy.h"
@@ -134,7 +133,7 @@ TEST_F(OvitctlReport, WritesEachKindAsPdfWhoseTextHoldsTheValues) {
           "16.12.2026", "2 мин 05 сек", "ТЦПВТР - 60/70 мм", "Петров", "48", "135,0", "Утечка у вагона 5512",
           "СПРАВКА"}},
         {"front " + Id(), {"2417", "2ТЭ116 №1234", "5200", "58213470", "Сидоров"}},
-        {"back " + Id(), {}},
+        {"back " + Id(), {"Оборотная сторона справки формы ВУ-45", "Машинист"}},
         {"logins " + Today() + " " + Today(), {"Кузнецова М.О.", Today()}},
     };
     for (const auto& c : cases) {
