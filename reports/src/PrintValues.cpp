@@ -1,9 +1,9 @@
 #include "reports/PrintValues.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "cert/Texts.h"
 #include "journal/Users.h"
 #include "journal/VU45Proxy.h"
 
@@ -49,29 +49,7 @@ const std::vector<std::string>& MonitoringHeaderFields()
     return fields;
 }
 
-namespace {
-
-template <typename... Args>
-std::string Format(const char* pattern, Args... args)
-{
-    char buffer[512];
-    const int length = std::snprintf(buffer, sizeof buffer, pattern, args...);
-    return length < 0 ? std::string() : std::string(buffer, std::min<std::size_t>(std::size_t(length), sizeof buffer - 1));
-}
-
-}  // namespace
-
-std::string TimeZOText(const std::string& milliseconds)
-{
-    long long t = 0;
-    const char* first = milliseconds.data();
-    const char* last = first + milliseconds.size();
-    const auto [end, error] = std::from_chars(first, last, t);
-    if (error != std::errc() || end != last || milliseconds.empty())
-        return "0 мин 00 сек";
-    const long long minutes = t / 60000;
-    return Format("%lld мин %.2lld сек", minutes, t / 1000 - minutes * 60);
-}
+const int kMinTableRows = cert::PrintOtherRows;
 
 std::string TRecordPrint::RecordValue(const std::string& field) const
 {
@@ -82,7 +60,7 @@ std::string TRecordPrint::RecordValue(const std::string& field) const
     if (!Record)
         return {};
     if (field == "TimeZO")
-        return TimeZOText(Record->FieldText("TimeZO"));
+        return cert::TimeZOText(Record->FieldText("TimeZO"));
     if (field == "Comments") {
         if (!PrintComments || PrintCommentsNewPage)
             return {};
@@ -104,7 +82,7 @@ std::string TRecordPrint::TableValue(int row, const std::string& field) const
     if (row < 0)
         return {};
     if (field == "Other")
-        return OtherText(row);
+        return Record ? cert::PrintOtherText(*Record, row) : std::string();
     const std::string key = std::size_t(row) < PressAxis.size() ? PressAxis[std::size_t(row)] : std::string();
     if (field == "Press")
         return key;
@@ -129,54 +107,6 @@ std::vector<std::string> TRecordPrint::CommentTexts() const
             texts.push_back(comment->Text);
     }
     return texts;
-}
-
-std::string TRecordPrint::OtherText(int row) const
-{
-    if (!Record)
-        return {};
-    auto text = [this](const std::string& name) { return Record->FieldText(name); };
-    auto either = [](const std::string& value, const std::string& filled, const std::string& empty) {
-        return value.empty() ? empty : filled;
-    };
-    switch (row) {
-    case 0:
-        return either(text("Composit"), "K - " + text("Composit") + "%", "K -    %");
-    case 6:
-        return either(text("PressureEnd"), "ДПВ - " + text("PressureEnd") + " МПа", "ДПВ -    МПа");
-    case 9:
-        return either(text("TimeLeft"), "ВО2ХВ - " + text("TimeLeft") + " сек", "ВО2ХВ -   сек");
-    case 11:
-        return "Плотность ВОКТ";
-    case 12: {
-        const std::string go = text("DensityGo");
-        const std::string brake = text("DensityBrake");
-        return go.empty() && brake.empty() ? std::string() : " " + go + "/" + brake + " сек";
-    }
-    case 13:
-        return "ХВ осмоторщик";
-    case 14:
-        return text("EndInspector");
-    case 17: {
-        const std::string first = text("ExitShtok");
-        const std::string second = text("ExitShtok2");
-        if (!first.empty() && !second.empty())
-            return "ТЦПВТР - " + first + "/" + second + " мм";
-        if (!first.empty() || !second.empty())
-            return "ТЦПВ - " + first + second + " мм";
-        return "ТЦПВ -   мм";
-    }
-    case 18:
-        return either(text("MiddleVagon1"), "Встр " + text("MiddleVagon1"), "Встр");
-    case 19:
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-        return text("MiddleVagon" + std::to_string(row - 17));
-    default:
-        return {};
-    }
 }
 
 std::string MonitoringValue(const journal::TMonitorList& list, int row, const std::string& field)

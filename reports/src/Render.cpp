@@ -3,6 +3,7 @@
 #include "reports/Render.h"
 
 #include <QFont>
+#include <QFile>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -264,6 +265,10 @@ bool WritePngPages(const TPreparedDocument& document, const std::string& prefix,
         const std::string path = prefix + "-" + std::to_string(index + 1) + ".png";
         if (!RenderPageImage(document, index, dpi).save(QString::fromStdString(path), "PNG")) {
             error = "Не удается записать файл " + path;
+            // Half a report would pass for the whole one: take back its pages.
+            for (const std::string& page : written)
+                QFile::remove(QString::fromStdString(page));
+            written.clear();
             return false;
         }
         written.push_back(path);

@@ -128,13 +128,19 @@ TEST(PrintValues, RecordFieldsAsTheCertificateShowsThem)
 
 TEST(PrintValues, TimeZOText)
 {
+    // A negative count is no time at all (-1 stands for none), never
+    // "0 мин -5 сек".
     const std::pair<const char*, const char*> cases[] = {
-        {"125000", "2 мин 05 сек"}, {"", "0 мин 00 сек"},       {"abc", "0 мин 00 сек"},
+        {"125000", "2 мин 05 сек"}, {"", "0 мин 00 сек"},         {"abc", "0 мин 00 сек"},
         {"59999", "0 мин 59 сек"},  {"3600000", "60 мин 00 сек"}, {"12.5", "0 мин 00 сек"},
-        {"99999999999999999999", "0 мин 00 сек"},
+        {"99999999999999999999", "0 мин 00 сек"}, {"-1", "0 мин 00 сек"}, {"-5000", "0 мин 00 сек"},
     };
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ(TimeZOText(text), expected) << text;
+    for (const auto& [text, expected] : cases) {
+        const auto record = Record({{"TimeZO", text}});
+        TRecordPrint print;
+        print.Record = record.get();
+        EXPECT_EQ(print.RecordValue("TimeZO"), expected) << text;
+    }
 }
 
 TEST(PrintValues, OtherColumnOfThePressureTable)

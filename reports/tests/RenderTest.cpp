@@ -205,6 +205,15 @@ TEST(Render, PngPagesAreWrittenOnePerPage)
     EXPECT_EQ(written[1], dir.File("page-2.png"));
     const QImage image(QString::fromStdString(written[0]));
     EXPECT_EQ(image.width(), qRound(210 * 50 / 25.4));
+
+    // The second page cannot be written (a folder holds its name): the first
+    // is taken back.
+    std::filesystem::create_directory(dir.File("short-2.png"));
+    written.clear();
+    EXPECT_FALSE(WritePngPages(Prepare(source), dir.File("short"), 50, written, error));
+    EXPECT_NE(error.find("short-2.png"), std::string::npos) << error;
+    EXPECT_TRUE(written.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("short-1.png")));
 }
 
 TEST(Preview, ShowsEveryPageAtPageWidth)

@@ -11,11 +11,13 @@
 #include "journal/Users.h"
 #include "journal/VU45Proxy.h"
 #include "journal/VoktDataBase.h"
+#include "platform/Paths.h"
 #include "reports/PrintModule.h"
 #include "reports/Render.h"
 
 #include <QApplication>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -95,6 +97,12 @@ int CmdReport(const Station& station, const std::vector<std::string>& args) {
     TReportPrompts prompts;
     journal::TVoktDataBase base(settings.JournalDB, settings, prompts);
     base.PressureUnit = settings.PressureUnit;
+    // Opening a missing journal would make a new empty one (or bring back
+    // the mirror): a report only reads what is there.
+    if (!platform::FileExists(base.Path())) {
+        std::cerr << "Журнал не найден: " << base.Path() << "\n";
+        return 1;
+    }
     base.OpenJournal();
     if (!base.IsOpen() || prompts.Errors > 0) {
         std::cerr << "Журнал не открыт: " << base.Path() << "\n";
@@ -111,11 +119,15 @@ int CmdReport(const Station& station, const std::vector<std::string>& args) {
     });
     bool written = false;
     print.SetShow([&](std::shared_ptr<const reports::TPreparedDocument> document) {
+        if (failed)
+            return;  // a page is missing: no file rather than a short one
         std::string error;
         std::vector<std::string> pages;
-        const bool ok = (!pdf || reports::WritePdf(*document, *pdf, error)) &&
-                        (!png || reports::WritePngPages(*document, *png, 100, pages, error));
-        if (!ok) {
+        const bool pdfWritten = !pdf || reports::WritePdf(*document, *pdf, error);
+        if (!pdfWritten || (png && !reports::WritePngPages(*document, *png, 100, pages, error))) {
+            std::error_code ignored;
+            if (pdf && pdfWritten)
+                std::filesystem::remove(*pdf, ignored);  // all of the report or nothing
             std::cerr << error << "\n";
             failed = true;
             return;

@@ -26,7 +26,7 @@ TEST(OvitctlSettings, PrintsTheDemoStation) {
         "PressAfterCloseTrain    5,000 атм",  // 0,50 МПа on disk
         "1    Продувка                  Пр     #00FFFF  2,00       0,3 / 0,3",
         "10   Поиск чувст. тормоза      -      #00FF00  5,00       0,3 / 0,005",
-        "шаблоны: комментарии Report\\comments.fr3",
+        "шаблоны: комментарии Report\\comments.xml",
         "KPress: 0,330 / 1,5",
     };
     for (const char* line : expected)

@@ -26,11 +26,7 @@ const std::vector<std::string>& MonitoringHeaderFields();
 
 // The pressure table always has room for the column of other data, which
 // runs to row 23, however few pressures the station lists.
-constexpr int kMinTableRows = 24;
-
-// "%d мин %.2d сек" of a millisecond count; "0 мин 00 сек" when the text
-// is not a whole number.
-std::string TimeZOText(const std::string& milliseconds);
+extern const int kMinTableRows;
 
 struct TRecordPrint {
     const journal::TVU45Proxy* Record = nullptr;
@@ -47,8 +43,6 @@ struct TRecordPrint {
     std::string TableValue(int row, const std::string& field) const;
     // The non-deleted comments, in order.
     std::vector<std::string> CommentTexts() const;
-    // "Other" of the pressure table's row.
-    std::string OtherText(int row) const;
 };
 
 std::string MonitoringValue(const journal::TMonitorList& list, int row, const std::string& field);

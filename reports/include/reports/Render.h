@@ -28,6 +28,7 @@ bool WritePdf(const TPreparedDocument& document, const std::string& path, std::s
 QImage RenderPageImage(const TPreparedDocument& document, int index, int dpi);
 
 // Every page as "<prefix>-<n>.png" (n from 1); the files written are listed.
+// On failure no page is left.
 bool WritePngPages(const TPreparedDocument& document, const std::string& prefix, int dpi,
                    std::vector<std::string>& written, std::string& error);
 
