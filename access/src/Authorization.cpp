@@ -3,6 +3,7 @@
 #include "app/Log.h"
 #include "app/Settings.h"
 #include "journal/VoktDataBase.h"
+#include "platform/Encoding.h"
 
 #include <cctype>
 #include <exception>
@@ -154,7 +155,10 @@ void TAuthorization::Logout() {
         OnLogout();
 }
 
-std::string CheckUserUnique(journal::TVoktDataBase& journal, const journal::TUser& user) {
+std::string CheckUser(journal::TVoktDataBase& journal, const journal::TUser& user) {
+    for (const std::string* text : {&user.Surname, &user.Name, &user.MiddleName, &user.Login, &user.LK})
+        if (!platform::FitsCp1251(*text))
+            return "Текст содержит знаки, которые нельзя сохранить в журнале.";
     const auto users = journal.ListUsers();
     if (!users)
         return {};
@@ -173,7 +177,7 @@ std::string CheckUserUnique(journal::TVoktDataBase& journal, const journal::TUse
 }
 
 bool AddUserChecked(journal::TVoktDataBase& journal, const journal::TUser& user, std::string& error) {
-    error = CheckUserUnique(journal, user);
+    error = CheckUser(journal, user);
     if (!error.empty())
         return false;
     if (!journal.AddUser(user)) {
@@ -184,7 +188,7 @@ bool AddUserChecked(journal::TVoktDataBase& journal, const journal::TUser& user,
 }
 
 bool UpdateUserChecked(journal::TVoktDataBase& journal, const journal::TUser& user, std::string& error) {
-    error = CheckUserUnique(journal, user);
+    error = CheckUser(journal, user);
     if (!error.empty())
         return false;
     if (!journal.UpdateUser(user)) {

@@ -65,9 +65,11 @@ private:
     bool cancelAllowed_ = true;
 };
 
-// Two users may not share a login or a card key. Empty when `user` may be
-// stored as it is, else the operator's message.
-std::string CheckUserUnique(journal::TVoktDataBase& journal, const journal::TUser& user);
+// Two users may not share a login or a card key, and the names must fit the
+// journal's Windows-1251 columns (a '?' stored in place of a letter would
+// lock the user out). Empty when `user` may be stored as it is, else the
+// operator's message.
+std::string CheckUser(journal::TVoktDataBase& journal, const journal::TUser& user);
 // AddUser/UpdateUser after that check; `error` gets the message.
 bool AddUserChecked(journal::TVoktDataBase& journal, const journal::TUser& user, std::string& error);
 bool UpdateUserChecked(journal::TVoktDataBase& journal, const journal::TUser& user, std::string& error);
