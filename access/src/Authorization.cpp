@@ -176,26 +176,26 @@ std::string CheckUser(journal::TVoktDataBase& journal, const journal::TUser& use
     return {};
 }
 
-bool AddUserChecked(journal::TVoktDataBase& journal, const journal::TUser& user, std::string& error) {
+namespace {
+bool StoreChecked(journal::TVoktDataBase& journal, const journal::TUser& user, std::string& error,
+                  bool (journal::TVoktDataBase::*store)(const journal::TUser&)) {
     error = CheckUser(journal, user);
     if (!error.empty())
         return false;
-    if (!journal.AddUser(user)) {
+    if (!(journal.*store)(user)) {
         error = "Не удалось сохранить пользователя.";
         return false;
     }
     return true;
 }
+}  // namespace
+
+bool AddUserChecked(journal::TVoktDataBase& journal, const journal::TUser& user, std::string& error) {
+    return StoreChecked(journal, user, error, &journal::TVoktDataBase::AddUser);
+}
 
 bool UpdateUserChecked(journal::TVoktDataBase& journal, const journal::TUser& user, std::string& error) {
-    error = CheckUser(journal, user);
-    if (!error.empty())
-        return false;
-    if (!journal.UpdateUser(user)) {
-        error = "Не удалось сохранить пользователя.";
-        return false;
-    }
-    return true;
+    return StoreChecked(journal, user, error, &journal::TVoktDataBase::UpdateUser);
 }
 
 }  // namespace access_core

@@ -15,7 +15,6 @@ constexpr uint64_t WakeEveryMs = 20;
 }  // namespace
 
 TCardReader::TCardReader(int comPort) {
-    state_.TimeText = "Время ожидания: " + std::to_string(ReaderCountdown / 10) + " сек";
     thread_ = std::thread([this, comPort] { Run(comPort); });
 }
 

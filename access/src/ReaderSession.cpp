@@ -177,6 +177,7 @@ void TReaderSession::AfterPoll(uint64_t now) {
         return;
     }
     --countdown_;
+    timeText_ = "Время ожидания: " + std::to_string(countdown_ / 10) + " сек";
     if (countdown_ <= 0) {
         countdown_ = 0;
         BeginStop(now, rrTimedOut);
@@ -185,10 +186,6 @@ void TReaderSession::AfterPoll(uint64_t now) {
     stage_ = Idle;
     // Ticks keep their 100 ms rhythm; a slow poll is followed at once.
     nextTick_ = std::max(tickStart_ + ReaderTickMs, now);
-}
-
-std::string TReaderSession::TimeText() const {
-    return "Время ожидания: " + std::to_string(countdown_ / 10) + " сек";
 }
 
 std::string TReaderSession::ErrorText() const {

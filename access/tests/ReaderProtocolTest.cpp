@@ -204,8 +204,13 @@ TEST_F(SimulatedReader, BadCheckByte) {
 TEST_F(SimulatedReader, CountdownRunsOutAndStopsTheReader) {
     answer_ = [&](const std::string&) { return Reply(CmdAccepted); };
     Start();
-    Run(ReaderTickMs);
     EXPECT_EQ(session_->TimeText(), "Время ожидания: 20 сек");
+    Run(ReaderTickMs);
+    EXPECT_EQ(session_->Countdown(), ReaderCountdown - 1);
+    EXPECT_EQ(session_->TimeText(), "Время ожидания: 20 сек");
+    Run(10 * ReaderTickMs);
+    EXPECT_EQ(session_->Countdown(), ReaderCountdown - 11);
+    EXPECT_EQ(session_->TimeText(), "Время ожидания: 19 сек");
     Run(60000);
     EXPECT_EQ(session_->Result(), rrTimedOut);
     EXPECT_EQ(session_->Countdown(), 0);

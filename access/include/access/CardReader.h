@@ -17,7 +17,7 @@ struct TReaderState {
     TReadResult Result = rrRunning;
     bool PortFailed = false;  // the port could not be opened: no dialog
     bool Waiting = false;     // the reader took the start request
-    std::string TimeText;
+    std::string TimeText = "Время ожидания: 20 сек";
     std::string KeyText;
     std::string ErrorText;
     std::string PortError;

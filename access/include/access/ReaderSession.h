@@ -76,7 +76,9 @@ public:
     // True once the reader took the start request: the dialog shows.
     bool Waiting() const { return waiting_; }
     int Countdown() const { return countdown_; }
-    std::string TimeText() const;  // "Время ожидания: 20 сек"
+    // The countdown label: its design text until the first poll, then the
+    // whole seconds left.
+    const std::string& TimeText() const { return timeText_; }
     const std::string& KeyText() const { return keyText_; }
     std::string ErrorText() const;  // for rrBadKey and rrNoAnswer, else empty
 
@@ -95,6 +97,7 @@ private:
     uint64_t tickStart_ = 0;
     uint64_t nextTick_ = 0;
     std::string keyText_;
+    std::string timeText_ = "Время ожидания: 20 сек";
 };
 
 // The check of a key read from a card: the CRC-8 (from 0) of byte 0 and then
