@@ -25,7 +25,9 @@ std::optional<int> ParseNumber(const std::string& text) {
 TServer::TServer(sim::TSimStand& stand, std::string portsDir) : stand_(stand), portsDir_(std::move(portsDir)) {}
 
 bool TServer::OpenPorts(std::string& error) {
-    for (int number : stand_.Ports()) {
+    std::vector<int> numbers = stand_.Ports();
+    if (reader_) numbers.push_back(readerPort_);
+    for (int number : numbers) {
         auto port = std::make_unique<TPtyPort>(number, portsDir_);
         if (!port->Open(error)) return false;
         ports_.push_back(std::move(port));
@@ -107,7 +109,21 @@ void TServer::Run(int signalFd) {
     for (auto& p : ports_) p->Close();
 }
 
+void TServer::ServeReader(TPtyPort& port, uint64_t nowMs) {
+    for (uint8_t byte : port.ReadAvailable()) {
+        std::vector<uint8_t> reply = reader_->Push(byte);
+        if (reply.empty()) continue;
+        port.DropOutput();
+        port.Send(std::move(reply), nowMs);
+        port.Flush(nowMs);
+    }
+}
+
 void TServer::ServePort(TPtyPort& port, uint64_t nowMs) {
+    if (reader_ && port.Number() == readerPort_) {
+        ServeReader(port, nowMs);
+        return;
+    }
     for (uint8_t byte : port.ReadAvailable()) {
         auto event = port.receiver.Push(byte);
         if (event == sim::TFrameReceiver::TEvent::None) continue;
@@ -134,6 +150,7 @@ std::string TServer::HandleControl(const std::string& line) {
     if (words.empty()) return "error empty command";
     const std::string& verb = words[0];
     if (verb == "ports") return "ok " + PortNames();
+    if (verb == "card") return reader_ ? reader_->Control(words) : "error no card reader (the station's ELock is empty)";
     if (verb == "radio") {
         if (!radio_) return "error no radio server (the station has no NetConnect section)";
         stand_.Advance(platform::GetTick64());

@@ -8,6 +8,7 @@
 #include "ControlSocket.h"
 #include "PtyPort.h"
 #include "RadioListener.h"
+#include "sim/CardReader.h"
 #include "sim/SimStand.h"
 
 namespace standsim {
@@ -21,6 +22,12 @@ public:
     bool OpenControl(const std::string& path, std::string& error);
     // The radio server to serve beside the ports (none: no radio).
     void SetRadio(TRadioListener* radio) { radio_ = radio; }
+    // The card reader to serve on COM port `number` (ELock), opened with
+    // the controllers' ports.
+    void SetCardReader(sim::TSimCardReader* reader, int number) {
+        reader_ = reader;
+        readerPort_ = number;
+    }
     // "com1 com2 ..."
     std::string PortNames() const;
 
@@ -32,6 +39,7 @@ public:
 
 private:
     void ServePort(TPtyPort& port, uint64_t nowMs);
+    void ServeReader(TPtyPort& port, uint64_t nowMs);
     TPtyPort* FindPort(int number);
     int PollTimeout(uint64_t nowMs) const;
 
@@ -40,6 +48,8 @@ private:
     std::vector<std::unique_ptr<TPtyPort>> ports_;
     TControlSocket control_;
     TRadioListener* radio_ = nullptr;
+    sim::TSimCardReader* reader_ = nullptr;
+    int readerPort_ = 0;
 };
 
 }  // namespace standsim

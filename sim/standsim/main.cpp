@@ -1,5 +1,6 @@
 // standsim: the stand's controllers on pseudo-terminals, so that the program,
 // its tools and their tests run without hardware. See sim/README.md.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Ini.h"
+#include "sim/CardReader.h"
 #include "sim/RadioServer.h"
 #include "sim/Control.h"
 #include "sim/Scenario.h"
@@ -112,6 +114,20 @@ int main(int argc, char** argv) {
         std::string error;
         if (radio->Listen(port, error)) server.SetRadio(radio.get());
         else std::cerr << "standsim: no radio server: " << error << "\n";
+    }
+    // The card reader answers on the port the program's ELock names.
+    sim::TSimCardReader cardReader;
+    const std::string eLock = platform::TIniFile(options.station + "/config.ini").ReadString("VOKT", "ELock", "");
+    if (!eLock.empty()) {
+        const int number = sim::CardReaderPort(eLock);
+        const auto controllerPorts = stand.Ports();
+        if (number <= 0 || number > 239) {
+            std::cerr << "standsim: no card reader: ELock=" << eLock << " names no COM port\n";
+        } else if (std::find(controllerPorts.begin(), controllerPorts.end(), number) != controllerPorts.end()) {
+            std::cerr << "standsim: no card reader: com" << number << " belongs to a controller\n";
+        } else {
+            server.SetCardReader(&cardReader, number);
+        }
     }
     for (const auto& fault : options.faults) {
         std::string answer = server.HandleControl("fault " + fault);
