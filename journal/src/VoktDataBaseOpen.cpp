@@ -74,12 +74,14 @@ void TVoktDataBase::OpenMain(const std::string& path, bool create) {
     main_ = std::move(db);
 }
 
+// A batch holds both connections: it goes (rolled back) before either.
 void TVoktDataBase::DropMain() {
+    batch_.reset();
     main_.reset();
-    batch_ = false;
 }
 
 void TVoktDataBase::CloseMirror() {
+    batch_.reset();
     mirror_.reset();
 }
 
@@ -278,11 +280,15 @@ void TVoktDataBase::CreateSchema() {
     TCreatorDB(main_.get()).Execute();
 }
 
-void TVoktDataBase::UpgradeSchema() {
+TUpgradeResult TVoktDataBase::UpgradeSchema() {
     auto admin = [this] { return AdminStoredValue(); };
-    TUpdaterDB(main_.get(), JournalVersion, admin).Execute();
+    TUpdaterDB journal(main_.get(), JournalVersion, admin);
+    const TUpgradeResult result = journal.Upgrade();
+    if (result == TUpgradeResult::Failed)
+        throw EVoktUpdateDataBaseException("Не удалось обновить базу данных.");
     if (MirrorActive())
         TUpdaterDB(mirror_.get(), JournalVersion, admin).Execute();
+    return result;
 }
 
 }  // namespace journal
