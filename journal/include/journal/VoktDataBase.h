@@ -36,7 +36,9 @@ public:
     // ---- opening ----
     // Leaves a usable, checked and upgraded journal, or raises
     // EVoktDataBaseException (or the creation/upgrade/access exceptions) and
-    // leaves nothing open.
+    // leaves nothing open. A key that fits neither the journal nor the
+    // mirror raises "Неверный ключ базы данных." without a question and
+    // without touching either file.
     void OpenJournal();
     // An archive journal: created when missing, upgraded, never keyed.
     void OpenArchive();
@@ -106,6 +108,9 @@ public:
 private:
     void OpenMain(const std::string& path, bool create);
     void KeyIfEncrypted(TSQLiteDatabase& db);
+    int FirstReadCode(const std::string& path);
+    bool KeyDoesNotFit(const std::string& path);
+    bool KeyMismatch(const std::string& journalPath);
     void CreateFreshJournal();
     void StartMissingMirror();
     void DropMain();
