@@ -5,7 +5,7 @@
 //      default, --records N);
 //   3. moving 10 000 records to the archive, against the same rows inserted
 //      with raw prepared statements in one transaction.
-// Run: bench_journal [--records N] [--move N]
+// Run: bench_journal [--records N] [--move N] [--only save|list|move]
 #define SQLITE_HAS_CODEC 1
 #include "journal/JournalMaintenance.h"
 #include "journal/JournalPrompts.h"
@@ -17,14 +17,17 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace journal;
 
@@ -33,6 +36,19 @@ namespace {
 double NowMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The process's CPU time: on a shared machine the wall time also holds the
+// waits for a core and for the disk.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 struct TStation {
@@ -92,17 +108,21 @@ void SaveLongTest(bool mirror) {
         station.Settings.BackUp = true;
         db = station.Open();
     }
-    constexpr int rounds = 20;
-    double total = 0;
+    constexpr int rounds = 21;
+    std::vector<double> times, cpu;
     for (int i = 0; i < rounds; ++i) {
         auto r = Record(5, 10800, 25, 5);
         const double t0 = NowMs();
+        const double c0 = CpuMs();
         if (!db->SaveRecord(*r, false))
             std::printf("  save failed\n");
-        total += NowMs() - t0;
+        cpu.push_back(CpuMs() - c0);
+        times.push_back(NowMs() - t0);
     }
-    std::printf("SaveRecord, 3-hour test, encrypted, mirror %s: %.1f ms per record (%d records)\n",
-                mirror ? "on " : "off", total / rounds, rounds);
+    std::printf("SaveRecord, 3-hour test, encrypted, mirror %s: median %.1f ms (CPU %.1f ms), min %.1f, max %.1f "
+                "(%d records)\n",
+                mirror ? "on " : "off", Median(times), Median(cpu), *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()), rounds);
 }
 
 // Summary rows straight through SQLite: building a journal of a million
@@ -253,15 +273,22 @@ void MoveToArchiveBench(int records) {
 int main(int argc, char** argv) {
     int records = 1000000;
     int move = 10000;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--records") == 0)
             records = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--move") == 0)
             move = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
     }
-    SaveLongTest(false);
-    SaveLongTest(true);
-    ListLargeJournal(records);
-    MoveToArchiveBench(move);
+    if (only.empty() || only == "save") {
+        SaveLongTest(false);
+        SaveLongTest(true);
+    }
+    if (only.empty() || only == "list")
+        ListLargeJournal(records);
+    if (only.empty() || only == "move")
+        MoveToArchiveBench(move);
     return 0;
 }

@@ -5,9 +5,42 @@
 
 #include "app/Vocabulary.h"
 
+#include <cmath>
+
 namespace journal {
 
 namespace {
+
+// Appends x with two decimals and a decimal comma, exactly as
+// app::FormatFixed(x, 2) writes it. A 3-hour test holds some 50 000 such
+// numbers and the general formatter (printf) made up most of a save; for
+// every value a test can hold (|x| well below 1e13) the rounded hundredths
+// are an exact integer, which is written here digit by digit. Anything
+// else goes to the general formatter.
+void AppendHundredths(std::string& out, double x) {
+    constexpr double limit = 1e13;
+    if (!std::isfinite(x) || std::fabs(x) >= limit) {
+        out += app::FormatFixed(x, 2);
+        return;
+    }
+    const long long hundredths = std::llround(x * 100.0);
+    const unsigned long long magnitude =
+        hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths) : static_cast<unsigned long long>(hundredths);
+    if (hundredths < 0)
+        out += '-';
+    char digits[24];
+    int n = 0;
+    unsigned long long whole = magnitude / 100;
+    do {
+        digits[n++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    while (n > 0)
+        out += digits[--n];
+    out += ',';
+    out += char('0' + (magnitude / 10) % 10);
+    out += char('0' + magnitude % 10);
+}
 
 // Every item, empty ones included, untrimmed: labels keep their blanks.
 std::vector<std::string> SplitAll(std::string_view text, char delimiter) {
@@ -24,12 +57,20 @@ std::vector<std::string> SplitAll(std::string_view text, char delimiter) {
 
 }  // namespace
 
+// Each sample as app::PointText writes it, straight into one text.
 std::string SamplesText(const std::vector<TCurveSample>& samples) {
     std::string out;
+    out.reserve(samples.size() * 32);
     for (const TCurveSample& s : samples) {
         if (!out.empty())
             out += ';';
-        out += app::PointText(s.Code, s.Time, s.Pressure, s.PressureNM, s.Flow, s.Label);
+        out += std::to_string(s.Code);
+        for (double value : {s.Time, s.Pressure, s.PressureNM, s.Flow}) {
+            out += '*';
+            AppendHundredths(out, value);
+        }
+        out += '*';
+        out += s.Label;
     }
     return out;
 }
@@ -55,12 +96,16 @@ std::vector<TCurveSample> ParseSamples(std::string_view text) {
     return samples;
 }
 
+// Each point as app::PairText writes it.
 std::string SeriesText(const TMiDataList& series) {
     std::string out;
+    out.reserve(series.size() * 12);
     for (const TMiPoint& p : series) {
         if (!out.empty())
             out += ';';
-        out += app::PairText(p.Time, p.Pressure);
+        AppendHundredths(out, p.Time);
+        out += '*';
+        AppendHundredths(out, p.Pressure);
     }
     return out;
 }

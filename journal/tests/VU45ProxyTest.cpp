@@ -1,7 +1,13 @@
 // The certificate in memory: stored and shown forms, blob texts, comments.
 #include "journal/VU45Proxy.h"
 
+#include "app/Vocabulary.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
 
 namespace journal {
 namespace {
@@ -150,6 +156,26 @@ TEST(BlobTextTest, SamplesWrittenWithCommaReadWithEither) {
     EXPECT_DOUBLE_EQ(back[0].PressureNM, 7.9);
     EXPECT_EQ(back[0].Label, "label");
     EXPECT_DOUBLE_EQ(back[1].Flow, 12.5);
+}
+
+// The blob texts write numbers without the general formatter; stored
+// journals and other readers expect exactly what it writes.
+TEST(BlobTextTest, NumbersWrittenExactlyAsTheGeneralFormatterWrites) {
+    std::vector<double> values = {0,      -0.0,    0.005,  -0.005,  0.015,   1.005,    2.675,    -2.675,
+                                  0.0049, -0.0049, 99.995, 123.456, -1e-300, 1e12 + .5, 9.99e12, 1.5e13,
+                                  -3e15,  1e300,   std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937 random(45);
+    std::uniform_real_distribution<double> small(-50, 500);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(small(random));
+    for (int i = 0; i < 2000; ++i)  // every hundredth and its neighbours near a half
+        values.push_back(i / 200.0 + (i % 3 - 1) * 1e-12);
+    for (double v : values) {
+        const TCurveSample sample{7, v, -v, v / 3, v * 7, "м"};
+        ASSERT_EQ(SamplesText({sample}), app::PointText(7, v, -v, v / 3, v * 7, "м")) << v;
+        ASSERT_EQ(SeriesText({{v, -v}}), app::PairText(v, -v)) << v;
+    }
 }
 
 TEST(BlobTextTest, GarbageTakesTheDefaults) {
