@@ -51,10 +51,37 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// Prompts that note when each stage of a long operation began.
+class TTimedPrompts : public TScriptedPrompts {
+public:
+    TTimedPrompts() : TScriptedPrompts(true) {}
+    void ProgressStart(uint64_t total) override {
+        Stages.clear();
+        Stages.push_back({"copy", NowMs()});
+        TScriptedPrompts::ProgressStart(total);
+    }
+    void ProgressText(const std::string& text) override {
+        Stages.push_back({text, NowMs()});
+        TScriptedPrompts::ProgressText(text);
+    }
+    void ProgressEnd() override {
+        Stages.push_back({"", NowMs()});
+        TScriptedPrompts::ProgressEnd();
+    }
+    std::string Breakdown() const {
+        std::string out;
+        for (size_t i = 0; i + 1 < Stages.size(); ++i)
+            out += (out.empty() ? "" : ", ") + Stages[i].first + " " +
+                   std::to_string(int(Stages[i + 1].second - Stages[i].second)) + " ms";
+        return out;
+    }
+    std::vector<std::pair<std::string, double>> Stages;
+};
+
 struct TStation {
     std::string Home;
     app::TVoktSettings Settings;
-    TScriptedPrompts Prompts{true};
+    TTimedPrompts Prompts;
 
     explicit TStation(const std::string& name) {
         Home = (std::filesystem::temp_directory_path() / name).string();
@@ -262,8 +289,10 @@ void MoveToArchiveBench(int records) {
     const double t0 = NowMs();
     const auto result = MoveToArchive(*db, {2017, 3, 5}, {2017, 3, 5});
     const double move = NowMs() - t0;
-    std::printf("Move %lld records to the archive: %.0f ms (read, write, delete, vacuum)\n",
-                static_cast<long long>(result.Moved), move);
+    for (const std::string& error : station.Prompts.Errors)
+        std::printf("  error: %s\n", error.c_str());
+    std::printf("Move %lld records to the archive: %.0f ms (%s)\n", static_cast<long long>(result.Moved), move,
+                station.Prompts.Breakdown().c_str());
     std::printf("Raw prepared inserts of the same rows, one transaction: %.0f ms; ratio %.2f\n", raw,
                 raw > 0 ? move / raw : 0.0);
 }
