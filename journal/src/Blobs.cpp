@@ -5,6 +5,7 @@
 
 #include "app/Vocabulary.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace journal {
@@ -43,16 +44,58 @@ void AppendHundredths(std::string& out, double x) {
 }
 
 // Every item, empty ones included, untrimmed: labels keep their blanks.
-std::vector<std::string> SplitAll(std::string_view text, char delimiter) {
-    std::vector<std::string> items;
+// The views point into `text`.
+std::vector<std::string_view> SplitAll(std::string_view text, char delimiter) {
+    std::vector<std::string_view> items;
     size_t start = 0;
     for (;;) {
         const size_t end = text.find(delimiter, start);
-        items.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        items.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
         if (end == std::string_view::npos)
             return items;
         start = end + 1;
     }
+}
+
+// A member as app::ParseFloat reads it. What this program writes (an
+// optional minus, digits, one comma or point) is read here without the
+// copies the general reader makes; anything else goes to that reader.
+double ReadMember(std::string_view text, double def) {
+    std::string_view digits = text;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (negative)
+        digits.remove_prefix(1);
+    char buffer[32];
+    bool separator = false;
+    bool plain = !digits.empty() && digits.size() < sizeof buffer && digits.front() != ',' && digits.front() != '.';
+    for (size_t i = 0; plain && i < digits.size(); ++i) {
+        const char c = digits[i];
+        if (c == ',' || c == '.') {
+            plain = !separator;
+            separator = true;
+            buffer[i] = '.';
+        } else {
+            plain = c >= '0' && c <= '9';
+            buffer[i] = c;
+        }
+    }
+    if (!plain)
+        return app::ParseFloat(text, def);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(buffer, buffer + digits.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != buffer + digits.size() || !std::isfinite(value))
+        return app::ParseFloat(text, def);
+    return negative ? -value : value;
+}
+
+// A sample's code as app::TryParseInt reads it, -1 when it is none.
+int ReadCode(std::string_view text) {
+    long long value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!text.empty() && ec == std::errc() && end == text.data() + text.size())
+        return int(value);
+    const auto code = app::TryParseInt(text);
+    return code ? int(*code) : -1;
 }
 
 }  // namespace
@@ -77,20 +120,17 @@ std::string SamplesText(const std::vector<TCurveSample>& samples) {
 
 std::vector<TCurveSample> ParseSamples(std::string_view text) {
     std::vector<TCurveSample> samples;
-    for (const std::string& item : SplitAll(text, ';')) {
+    for (std::string_view item : SplitAll(text, ';')) {
         if (item.empty())
             continue;
-        const std::vector<std::string> m = SplitAll(item, '*');
+        const std::vector<std::string_view> m = SplitAll(item, '*');
         TCurveSample s;
-        if (m.size() > 0) {
-            const auto code = app::TryParseInt(m[0]);
-            s.Code = code ? int(*code) : -1;
-        }
+        s.Code = ReadCode(m[0]);
         double* values[] = {&s.Time, &s.Pressure, &s.PressureNM, &s.Flow};
         for (size_t i = 0; i < 4 && i + 1 < m.size(); ++i)
-            *values[i] = app::ParseFloat(m[i + 1], -1);
-        for (size_t i = 5; i < m.size(); ++i)
-            s.Label += (i > 5 ? "*" : "") + m[i];  // a label may hold '*' itself
+            *values[i] = ReadMember(m[i + 1], -1);
+        if (m.size() > 5)  // a label may hold '*' itself: the rest of the item
+            s.Label = std::string(item.substr(size_t(m[5].data() - item.data())));
         samples.push_back(std::move(s));
     }
     return samples;
@@ -112,15 +152,14 @@ std::string SeriesText(const TMiDataList& series) {
 
 TMiDataList ParseSeries(std::string_view text) {
     TMiDataList series;
-    for (const std::string& item : SplitAll(text, ';')) {
+    for (std::string_view item : SplitAll(text, ';')) {
         if (item.empty())
             continue;
-        const std::vector<std::string> m = SplitAll(item, '*');
+        const std::vector<std::string_view> m = SplitAll(item, '*');
         TMiPoint p;
-        if (m.size() > 0)
-            p.Time = app::ParseFloat(m[0], 0);
+        p.Time = ReadMember(m[0], 0);
         if (m.size() > 1)
-            p.Pressure = app::ParseFloat(m[1], 0);
+            p.Pressure = ReadMember(m[1], 0);
         series.push_back(p);
     }
     return series;

@@ -106,6 +106,15 @@ std::string CreateCommentsIndexSql() {
     return "CREATE INDEX IF NOT EXISTS [idx_Comments_VU45_ID] ON [Comments] ([VU45_ID])";
 }
 
+// Holds every column of a day's list in the list's order, so that listing a
+// day of a large journal reads a few index pages instead of one table page
+// (decrypted and checked) per certificate.
+std::string CreateDayListIndexSql() {
+    return "CREATE INDEX IF NOT EXISTS [idx_VU45_DayList] ON [VU45] ([DatePresentTrain], [Deleted], "
+           "[TimeBeginWork], [AllOs], [TimePresentTrain], [DateBeginWork], [TimeEndWork], [DateEndWork], "
+           "[TrainNumber], [Way], [OperatorName], [Smena])";
+}
+
 namespace {
 
 bool IndexExists(TSQLiteDatabase& db, const char* name) {
@@ -253,10 +262,12 @@ void TUpdaterDB::AddMiddleVagon6() {
 void TUpdaterDB::CreateChildIndexes() {
     db_->Execute(CreatePressTableIndexSql());
     db_->Execute(CreateCommentsIndexSql());
+    db_->Execute(CreateDayListIndexSql());
 }
 
 bool TUpdaterDB::Complete() {
     return ColumnExists(*db_, "VU45", "MiddleVagon6") && IndexExists(*db_, "idx_VU45PressTable_VU45ID") &&
+           IndexExists(*db_, "idx_VU45_DayList") &&
            IndexExists(*db_, "idx_Comments_VU45_ID");
 }
 

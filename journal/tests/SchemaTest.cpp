@@ -101,6 +101,7 @@ TEST_F(SchemaTest, EveryOlderVersionReachesTheWholeFieldSet) {
         EXPECT_FALSE(MasterSql(db, "idx_DatePresentTrain").empty());
         EXPECT_FALSE(MasterSql(db, "idx_VU45PressTable_VU45ID").empty());
         EXPECT_FALSE(MasterSql(db, "idx_Comments_VU45_ID").empty());
+        EXPECT_FALSE(MasterSql(db, "idx_VU45_DayList").empty());
         for (const char* table : {"Comments", "Users", "UserMonitoring"})
             EXPECT_FALSE(MasterSql(db, table).empty()) << table;
         EXPECT_EQ(db.Query("SELECT TrainNumber FROM VU45")->AsText(0), "2001");

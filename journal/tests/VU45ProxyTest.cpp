@@ -178,6 +178,29 @@ TEST(BlobTextTest, NumbersWrittenExactlyAsTheGeneralFormatterWrites) {
     }
 }
 
+// The blob reader takes a quick path for what this program writes; every
+// member must still read exactly as the general reader reads it.
+TEST(BlobTextTest, MembersReadExactlyAsTheGeneralReaderReadsThem) {
+    const char* const members[] = {"1,25", "-0,00", "5.", "5,", ",5", ".5", "+1,5", " 2,5", "2,5 ", "1e3", "1,2.3",
+                                   "1,2,3", "-", "", "абв", "0007,10", "--1", "-12,5",
+                                   "123456789012345678901234567890,5", "1e400", "99999999999999999999,99"};
+    for (const char* member : members) {
+        SCOPED_TRACE(member);
+        const std::string text = std::string(member) + "*" + member;
+        const auto series = ParseSeries(text);
+        ASSERT_EQ(series.size(), 1u);
+        const double expected = app::ParseFloat(member, 0);
+        EXPECT_EQ(series[0].Time, expected);
+        EXPECT_EQ(std::signbit(series[0].Time), std::signbit(expected));
+        const auto samples = ParseSamples(std::string(member) + "*" + member + "*1*2*3*метка");
+        ASSERT_EQ(samples.size(), 1u);
+        const auto code = app::TryParseInt(member);
+        EXPECT_EQ(samples[0].Code, code ? int(*code) : -1);
+        EXPECT_EQ(samples[0].Time, app::ParseFloat(member, -1));
+        EXPECT_EQ(samples[0].Label, "метка");
+    }
+}
+
 TEST(BlobTextTest, GarbageTakesTheDefaults) {
     const auto samples = ParseSamples("x*1,0*абв*2*3*метка*с*звёздочкой;7*1;;");
     ASSERT_EQ(samples.size(), 2u);

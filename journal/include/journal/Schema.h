@@ -22,6 +22,8 @@ std::string CreateDateIndexSql();
 // Indexes of the child tables by certificate id (added to every journal).
 std::string CreatePressTableIndexSql();
 std::string CreateCommentsIndexSql();
+// The index that answers a day's list by itself (added to every journal).
+std::string CreateDayListIndexSql();
 
 // True when the table has the column (names compared in lower case). An
 // error is logged and counts as a missing column.
