@@ -27,6 +27,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace journal;
@@ -261,6 +262,74 @@ double RawInsert(const std::string& path, TVU45ProxyList& records) {
     return elapsed;
 }
 
+// The whole move done with statements prepared once: read the period's rows
+// with their table rows and comments from the keyed journal, insert them
+// into the archive in one transaction, then delete them from the journal in
+// one transaction (freed pages not overwritten, as the program does). The
+// blobs pass through as stored.
+double RawMove(const std::string& journalPath, const std::string& archivePath) {
+    sqlite3 *src = nullptr, *dst = nullptr;
+    sqlite3_open(journalPath.c_str(), &src);
+    sqlite3_key(src, "Ruvelo3", 7);
+    sqlite3_open(archivePath.c_str(), &dst);
+    const double t0 = NowMs();
+    std::string columns, marks;
+    for (const std::string& name : VU45FieldNames()) {
+        columns += (columns.empty() ? "[" : ", [") + name + "]";
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    const int n = VU45FieldCount + 4;
+    sqlite3_stmt *read = nullptr, *readRows = nullptr, *readComments = nullptr;
+    sqlite3_prepare_v2(src, ("SELECT " + columns + ", Data, MiHead, MiEnd, Deleted, ID FROM VU45 WHERE "
+                             "DatePresentTrain >= '2017-03-05' AND DatePresentTrain <= '2017-03-05'").c_str(),
+                       -1, &read, nullptr);
+    sqlite3_prepare_v2(src, "SELECT PressOs, EnterOs, PressBlock FROM VU45PressTable WHERE VU45ID = ?", -1, &readRows,
+                       nullptr);
+    sqlite3_prepare_v2(src, "SELECT Comment, Deleted, DateCreate, DateModify FROM Comments WHERE VU45_ID = ?", -1,
+                       &readComments, nullptr);
+    sqlite3_stmt *write = nullptr, *writeRow = nullptr, *writeComment = nullptr;
+    sqlite3_prepare_v2(dst, ("INSERT INTO VU45 (" + columns + ", Data, MiHead, MiEnd, Deleted) VALUES (" + marks +
+                             ", ?, ?, ?, ?)").c_str(),
+                       -1, &write, nullptr);
+    sqlite3_prepare_v2(dst, "INSERT INTO VU45PressTable (PressOs, EnterOs, PressBlock, VU45ID) VALUES (?, ?, ?, ?)",
+                       -1, &writeRow, nullptr);
+    sqlite3_prepare_v2(dst, "INSERT INTO Comments (Comment, Deleted, DateCreate, DateModify, VU45_ID) "
+                            "VALUES (?, ?, ?, ?, ?)",
+                       -1, &writeComment, nullptr);
+    std::string ids;
+    sqlite3_exec(dst, "BEGIN", nullptr, nullptr, nullptr);
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c)
+            sqlite3_bind_value(write, c + 1, sqlite3_column_value(read, c));
+        sqlite3_step(write);
+        sqlite3_reset(write);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(dst);
+        const sqlite3_int64 sourceId = sqlite3_column_int64(read, n);
+        ids += (ids.empty() ? "" : ", ") + std::to_string(sourceId);
+        for (auto [from, to, count] : {std::tuple{readRows, writeRow, 3}, std::tuple{readComments, writeComment, 4}}) {
+            sqlite3_bind_int64(from, 1, sourceId);
+            while (sqlite3_step(from) == SQLITE_ROW) {
+                for (int c = 0; c < count; ++c)
+                    sqlite3_bind_value(to, c + 1, sqlite3_column_value(from, c));
+                sqlite3_bind_int64(to, count + 1, id);
+                sqlite3_step(to);
+                sqlite3_reset(to);
+            }
+            sqlite3_reset(from);
+        }
+    }
+    sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr);
+    for (sqlite3_stmt* st : {read, readRows, readComments, write, writeRow, writeComment})
+        sqlite3_finalize(st);
+    sqlite3_exec(src, "PRAGMA foreign_keys = ON; PRAGMA secure_delete = 0; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(src, ("DELETE FROM VU45 WHERE ID IN (" + ids + ")").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
+    const double elapsed = NowMs() - t0;
+    sqlite3_close(src);
+    sqlite3_close(dst);
+    return elapsed;
+}
+
 void MoveToArchiveBench(int records) {
     TStation station("ovit-bench-move");
     auto db = station.Open();
@@ -285,7 +354,15 @@ void MoveToArchiveBench(int records) {
         raw += RawInsert(station.Home + "/Raw.db3", db->TransferList());
     }
     db->DropTransfer(true);
+    platform::CopyFileChunked(station.Home + "/Journal.db3", station.Home + "/RawJournal.db3");
+    {
+        TVoktDataBase rawArchive("RawMove.db3", station.Settings, station.Prompts);
+        rawArchive.PasswordCost = MinimumCost();
+        rawArchive.OpenArchive();
+    }
+    const double rawMove = RawMove(station.Home + "/RawJournal.db3", station.Home + "/RawMove.db3");
 
+    station.Prompts.Errors.clear();  // (the first start's box)
     const double t0 = NowMs();
     const auto result = MoveToArchive(*db, {2017, 3, 5}, {2017, 3, 5});
     const double move = NowMs() - t0;
@@ -295,6 +372,8 @@ void MoveToArchiveBench(int records) {
                 station.Prompts.Breakdown().c_str());
     std::printf("Raw prepared inserts of the same rows, one transaction: %.0f ms; ratio %.2f\n", raw,
                 raw > 0 ? move / raw : 0.0);
+    std::printf("Raw prepared move of the same rows (read, insert, delete; no vacuum): %.0f ms; ratio %.2f\n",
+                rawMove, rawMove > 0 ? move / rawMove : 0.0);
 }
 
 }  // namespace
