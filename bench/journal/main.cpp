@@ -198,6 +198,12 @@ void ListLargeJournal(int records) {
     const double t2 = NowMs();
     std::printf("ListDates on %d records: %.1f ms (%zu dates)\n", records, t1 - t0, dates ? dates->size() : 0);
     std::printf("ListRecords of %s: %.1f ms (%d records)\n", date.c_str(), t2 - t1, list ? list->Count() : 0);
+    auto plan = db->Main()->Query(
+        "EXPLAIN QUERY PLAN SELECT [ID], [AllOs], [TimePresentTrain], [DatePresentTrain], [TimeBeginWork], "
+        "[DateBeginWork], [TimeEndWork], [DateEndWork], [TrainNumber], [Way], [OperatorName], [Smena] FROM [VU45] "
+        "WHERE [DatePresentTrain] = '2014-01-26' AND [Deleted] = 0 ORDER BY [TimeBeginWork] DESC");
+    for (bool more = plan->First(); more; more = plan->Next())
+        std::printf("  plan: %s\n", plan->AsText(3).c_str());
 }
 
 // The rows of the transfer list inserted with statements prepared once.

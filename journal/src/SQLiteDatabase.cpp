@@ -160,7 +160,9 @@ void TSQLiteDatabase::Execute(const std::string& sql) {
 
 namespace {
 
-// Binds parameters from 1; returns the failure text or nullptr.
+// Binds parameters from 1; returns the failure text or nullptr. Texts and
+// blobs are not copied: every caller steps the statement and then finalises
+// it or clears its bindings while `params` is still alive.
 const char* BindAll(sqlite3_stmt* stmt, const TSQLiteParams& params) {
     int n = 1;
     for (const TSQLiteParam& p : params) {
@@ -179,10 +181,10 @@ const char* BindAll(sqlite3_stmt* stmt, const TSQLiteParams& params) {
             rc = sqlite3_bind_double(stmt, n, *d);
             failure = "Could not bind extended";
         } else if (auto* s = std::get_if<std::string>(&p)) {
-            rc = sqlite3_bind_text(stmt, n, s->data(), int(s->size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt, n, s->data(), int(s->size()), SQLITE_STATIC);
             failure = "Could not bind text";
         } else if (auto* blob = std::get_if<TBlob>(&p)) {
-            rc = sqlite3_bind_blob(stmt, n, blob->data(), int(blob->size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob(stmt, n, blob->data(), int(blob->size()), SQLITE_STATIC);
             failure = "Could not bind BLOB";
         }
         if (rc != SQLITE_OK)

@@ -140,11 +140,18 @@ std::unique_ptr<TVU45ProxyList> TVoktDataBase::ListRecords(const std::string& sh
             {StoredDate(*date)});
         auto list = std::make_unique<TVU45ProxyList>();
         list->Reserve(rows->RowCount());
+        // Each column's field, found once for the whole day.
+        std::vector<int> fields;
+        if (rows->RowCount() > 0) {
+            const TVU45Proxy names;
+            for (int c = 1; c < rows->ColumnCount(); ++c)
+                fields.push_back(names.FieldIndex(rows->ColumnName(c)));
+        }
         for (bool more = rows->First(); more; more = rows->Next()) {
             auto record = std::make_unique<TVU45Proxy>(rows->AsInteger(0));
             record->SetUnit(PressureUnit);
             for (int c = 1; c < rows->ColumnCount(); ++c)
-                record->SetStoredValue(rows->ColumnName(c), CellText(*rows, c));
+                record->SetStoredValue(fields[size_t(c - 1)], CellText(*rows, c));
             list->Add(std::move(record));
         }
         return list;
