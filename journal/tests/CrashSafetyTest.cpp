@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <random>
 #include <set>
 #include <thread>
@@ -202,6 +203,11 @@ struct TPath {
     bool SameRecords;     // the path neither adds nor removes certificates
     bool UsesArchive;
 };
+
+// (the name alone in test listings)
+void PrintTo(const TPath& path, std::ostream* out) {
+    *out << path.Name;
+}
 
 class CrashSafetyTest : public JournalFixture, public ::testing::WithParamInterface<TPath> {
 protected:
