@@ -176,8 +176,8 @@ bool TVoktDataBase::KeyDoesNotFit(const std::string& path) {
 // A wrong or missing key looks like damage to SQLite: every read fails.
 // It is the key when neither the journal nor the mirror opens with it and
 // both look whole. When the mirror reads with the same key, the key is right
-// and the journal is damaged. One of two files damaged in the same way as a
-// wrong key would be is taken for the key: the answer that touches nothing.
+// and the journal is damaged. Two files both damaged so that they look like
+// a wrong key are taken for a wrong key: the answer that touches nothing.
 bool TVoktDataBase::KeyMismatch(const std::string& journalPath) {
     const std::string mirror = MirrorPath();
     const bool journalThere = platform::FileExists(journalPath);
