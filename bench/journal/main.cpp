@@ -5,7 +5,7 @@
 //      default, --records N);
 //   3. moving 10 000 records to the archive, against the same rows inserted
 //      with raw prepared statements in one transaction.
-// Run: bench_journal [--records N] [--move N]
+// Run: bench_journal [--records N] [--move N] [--only save|list|move]
 #define SQLITE_HAS_CODEC 1
 #include "journal/JournalMaintenance.h"
 #include "journal/JournalPrompts.h"
@@ -17,14 +17,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 using namespace journal;
 
@@ -35,10 +39,50 @@ double NowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The process's CPU time: on a shared machine the wall time also holds the
+// waits for a core and for the disk.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Prompts that note when each stage of a long operation began.
+class TTimedPrompts : public TScriptedPrompts {
+public:
+    TTimedPrompts() : TScriptedPrompts(true) {}
+    void ProgressStart(uint64_t total) override {
+        Stages.clear();
+        Stages.push_back({"copy", NowMs()});
+        TScriptedPrompts::ProgressStart(total);
+    }
+    void ProgressText(const std::string& text) override {
+        Stages.push_back({text, NowMs()});
+        TScriptedPrompts::ProgressText(text);
+    }
+    void ProgressEnd() override {
+        Stages.push_back({"", NowMs()});
+        TScriptedPrompts::ProgressEnd();
+    }
+    std::string Breakdown() const {
+        std::string out;
+        for (size_t i = 0; i + 1 < Stages.size(); ++i)
+            out += (out.empty() ? "" : ", ") + Stages[i].first + " " +
+                   std::to_string(int(Stages[i + 1].second - Stages[i].second)) + " ms";
+        return out;
+    }
+    std::vector<std::pair<std::string, double>> Stages;
+};
+
 struct TStation {
     std::string Home;
     app::TVoktSettings Settings;
-    TScriptedPrompts Prompts{true};
+    TTimedPrompts Prompts;
 
     explicit TStation(const std::string& name) {
         Home = (std::filesystem::temp_directory_path() / name).string();
@@ -92,17 +136,21 @@ void SaveLongTest(bool mirror) {
         station.Settings.BackUp = true;
         db = station.Open();
     }
-    constexpr int rounds = 20;
-    double total = 0;
+    constexpr int rounds = 21;
+    std::vector<double> times, cpu;
     for (int i = 0; i < rounds; ++i) {
         auto r = Record(5, 10800, 25, 5);
         const double t0 = NowMs();
+        const double c0 = CpuMs();
         if (!db->SaveRecord(*r, false))
             std::printf("  save failed\n");
-        total += NowMs() - t0;
+        cpu.push_back(CpuMs() - c0);
+        times.push_back(NowMs() - t0);
     }
-    std::printf("SaveRecord, 3-hour test, encrypted, mirror %s: %.1f ms per record (%d records)\n",
-                mirror ? "on " : "off", total / rounds, rounds);
+    std::printf("SaveRecord, 3-hour test, encrypted, mirror %s: median %.1f ms (CPU %.1f ms), min %.1f, max %.1f "
+                "(%d records)\n",
+                mirror ? "on " : "off", Median(times), Median(cpu), *std::min_element(times.begin(), times.end()),
+                *std::max_element(times.begin(), times.end()), rounds);
 }
 
 // Summary rows straight through SQLite: building a journal of a million
@@ -150,6 +198,12 @@ void ListLargeJournal(int records) {
     const double t2 = NowMs();
     std::printf("ListDates on %d records: %.1f ms (%zu dates)\n", records, t1 - t0, dates ? dates->size() : 0);
     std::printf("ListRecords of %s: %.1f ms (%d records)\n", date.c_str(), t2 - t1, list ? list->Count() : 0);
+    auto plan = db->Main()->Query(
+        "EXPLAIN QUERY PLAN SELECT [ID], [AllOs], [TimePresentTrain], [DatePresentTrain], [TimeBeginWork], "
+        "[DateBeginWork], [TimeEndWork], [DateEndWork], [TrainNumber], [Way], [OperatorName], [Smena] FROM [VU45] "
+        "WHERE [DatePresentTrain] = '2014-01-26' AND [Deleted] = 0 ORDER BY [TimeBeginWork] DESC");
+    for (bool more = plan->First(); more; more = plan->Next())
+        std::printf("  plan: %s\n", plan->AsText(3).c_str());
 }
 
 // The rows of the transfer list inserted with statements prepared once.
@@ -214,6 +268,74 @@ double RawInsert(const std::string& path, TVU45ProxyList& records) {
     return elapsed;
 }
 
+// The whole move done with statements prepared once: read the period's rows
+// with their table rows and comments from the keyed journal, insert them
+// into the archive in one transaction, then delete them from the journal in
+// one transaction (freed pages not overwritten, as the program does). The
+// blobs pass through as stored.
+double RawMove(const std::string& journalPath, const std::string& archivePath) {
+    sqlite3 *src = nullptr, *dst = nullptr;
+    sqlite3_open(journalPath.c_str(), &src);
+    sqlite3_key(src, "Ruvelo3", 7);
+    sqlite3_open(archivePath.c_str(), &dst);
+    const double t0 = NowMs();
+    std::string columns, marks;
+    for (const std::string& name : VU45FieldNames()) {
+        columns += (columns.empty() ? "[" : ", [") + name + "]";
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    const int n = VU45FieldCount + 4;
+    sqlite3_stmt *read = nullptr, *readRows = nullptr, *readComments = nullptr;
+    sqlite3_prepare_v2(src, ("SELECT " + columns + ", Data, MiHead, MiEnd, Deleted, ID FROM VU45 WHERE "
+                             "DatePresentTrain >= '2017-03-05' AND DatePresentTrain <= '2017-03-05'").c_str(),
+                       -1, &read, nullptr);
+    sqlite3_prepare_v2(src, "SELECT PressOs, EnterOs, PressBlock FROM VU45PressTable WHERE VU45ID = ?", -1, &readRows,
+                       nullptr);
+    sqlite3_prepare_v2(src, "SELECT Comment, Deleted, DateCreate, DateModify FROM Comments WHERE VU45_ID = ?", -1,
+                       &readComments, nullptr);
+    sqlite3_stmt *write = nullptr, *writeRow = nullptr, *writeComment = nullptr;
+    sqlite3_prepare_v2(dst, ("INSERT INTO VU45 (" + columns + ", Data, MiHead, MiEnd, Deleted) VALUES (" + marks +
+                             ", ?, ?, ?, ?)").c_str(),
+                       -1, &write, nullptr);
+    sqlite3_prepare_v2(dst, "INSERT INTO VU45PressTable (PressOs, EnterOs, PressBlock, VU45ID) VALUES (?, ?, ?, ?)",
+                       -1, &writeRow, nullptr);
+    sqlite3_prepare_v2(dst, "INSERT INTO Comments (Comment, Deleted, DateCreate, DateModify, VU45_ID) "
+                            "VALUES (?, ?, ?, ?, ?)",
+                       -1, &writeComment, nullptr);
+    std::string ids;
+    sqlite3_exec(dst, "BEGIN", nullptr, nullptr, nullptr);
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c)
+            sqlite3_bind_value(write, c + 1, sqlite3_column_value(read, c));
+        sqlite3_step(write);
+        sqlite3_reset(write);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(dst);
+        const sqlite3_int64 sourceId = sqlite3_column_int64(read, n);
+        ids += (ids.empty() ? "" : ", ") + std::to_string(sourceId);
+        for (auto [from, to, count] : {std::tuple{readRows, writeRow, 3}, std::tuple{readComments, writeComment, 4}}) {
+            sqlite3_bind_int64(from, 1, sourceId);
+            while (sqlite3_step(from) == SQLITE_ROW) {
+                for (int c = 0; c < count; ++c)
+                    sqlite3_bind_value(to, c + 1, sqlite3_column_value(from, c));
+                sqlite3_bind_int64(to, count + 1, id);
+                sqlite3_step(to);
+                sqlite3_reset(to);
+            }
+            sqlite3_reset(from);
+        }
+    }
+    sqlite3_exec(dst, "COMMIT", nullptr, nullptr, nullptr);
+    for (sqlite3_stmt* st : {read, readRows, readComments, write, writeRow, writeComment})
+        sqlite3_finalize(st);
+    sqlite3_exec(src, "PRAGMA foreign_keys = ON; PRAGMA secure_delete = 0; BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(src, ("DELETE FROM VU45 WHERE ID IN (" + ids + ")").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(src, "COMMIT", nullptr, nullptr, nullptr);
+    const double elapsed = NowMs() - t0;
+    sqlite3_close(src);
+    sqlite3_close(dst);
+    return elapsed;
+}
+
 void MoveToArchiveBench(int records) {
     TStation station("ovit-bench-move");
     auto db = station.Open();
@@ -238,14 +360,26 @@ void MoveToArchiveBench(int records) {
         raw += RawInsert(station.Home + "/Raw.db3", db->TransferList());
     }
     db->DropTransfer(true);
+    platform::CopyFileChunked(station.Home + "/Journal.db3", station.Home + "/RawJournal.db3");
+    {
+        TVoktDataBase rawArchive("RawMove.db3", station.Settings, station.Prompts);
+        rawArchive.PasswordCost = MinimumCost();
+        rawArchive.OpenArchive();
+    }
+    const double rawMove = RawMove(station.Home + "/RawJournal.db3", station.Home + "/RawMove.db3");
 
+    station.Prompts.Errors.clear();  // (the first start's box)
     const double t0 = NowMs();
     const auto result = MoveToArchive(*db, {2017, 3, 5}, {2017, 3, 5});
     const double move = NowMs() - t0;
-    std::printf("Move %lld records to the archive: %.0f ms (read, write, delete, vacuum)\n",
-                static_cast<long long>(result.Moved), move);
+    for (const std::string& error : station.Prompts.Errors)
+        std::printf("  error: %s\n", error.c_str());
+    std::printf("Move %lld records to the archive: %.0f ms (%s)\n", static_cast<long long>(result.Moved), move,
+                station.Prompts.Breakdown().c_str());
     std::printf("Raw prepared inserts of the same rows, one transaction: %.0f ms; ratio %.2f\n", raw,
                 raw > 0 ? move / raw : 0.0);
+    std::printf("Raw prepared move of the same rows (read, insert, delete; no vacuum): %.0f ms; ratio %.2f\n",
+                rawMove, rawMove > 0 ? move / rawMove : 0.0);
 }
 
 }  // namespace
@@ -253,15 +387,22 @@ void MoveToArchiveBench(int records) {
 int main(int argc, char** argv) {
     int records = 1000000;
     int move = 10000;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--records") == 0)
             records = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--move") == 0)
             move = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--only") == 0)
+            only = argv[i + 1];
     }
-    SaveLongTest(false);
-    SaveLongTest(true);
-    ListLargeJournal(records);
-    MoveToArchiveBench(move);
+    if (only.empty() || only == "save") {
+        SaveLongTest(false);
+        SaveLongTest(true);
+    }
+    if (only.empty() || only == "list")
+        ListLargeJournal(records);
+    if (only.empty() || only == "move")
+        MoveToArchiveBench(move);
     return 0;
 }

@@ -84,16 +84,12 @@ TTransferResult MoveToArchive(TVoktDataBase& journal, const TDate& first, const 
             TVoktDataBase archive(journal.Settings().ArhiveDB, journal.Settings(), prompts);
             archive.OpenArchive();
             archive.PressureUnit = journal.PressureUnit;
+            // A move that fails part-way keeps nothing in the archive: the
+            // archive object leaves with its batch uncommitted, which rolls
+            // it back, while the journal still holds every record. Committing
+            // the copied part would double it in the archive at the next move.
             archive.BeginBatch();
-            try {
-                CopyRecords(journal, archive, *count, ids, prompts);
-            } catch (...) {
-                try {
-                    archive.EndBatch();
-                } catch (...) {
-                }
-                throw;
-            }
+            CopyRecords(journal, archive, *count, ids, prompts);
             archive.EndBatch();
             // Only now, with the archive committed, do the records leave
             // the journal.

@@ -2,6 +2,7 @@
 #define SQLITE_HAS_CODEC 1
 #include "journal/SQLiteDatabase.h"
 
+#include "JournalLog.h"
 #include "UnicodeFunctions.h"
 
 #include <sqlite3.h>
@@ -90,7 +91,7 @@ TSQLiteDatabase::~TSQLiteDatabase() {
 }
 
 std::string TSQLiteDatabase::Message(const std::string& text, const std::string& sql) const {
-    const int code = db_ ? sqlite3_errcode(db_) : 0;
+    const int code = db_ ? (sqlite3_extended_errcode(db_) & 0xff) : 0;
     if (code == 0)
         return text;
     return text + ".\rError [" + std::to_string(code) + "]: " + SQLiteCodeText(code) + ".\r\"" +
@@ -98,15 +99,18 @@ std::string TSQLiteDatabase::Message(const std::string& text, const std::string&
 }
 
 void TSQLiteDatabase::Fail(const std::string& text, const std::string& sql) const {
-    throw ESQLiteException(Message(text, sql));
+    const int extended = db_ ? sqlite3_extended_errcode(db_) : 0;
+    throw ESQLiteException(Message(text, sql), extended & 0xff, extended);
 }
 
 void TSQLiteDatabase::FailAndReset(sqlite3_stmt* stmt, const std::string& text,
                                    const std::string& sql) const {
-    // Reset after reading the message, so a later statement is not blocked.
+    // Reset after reading the message and codes, so a later statement is
+    // not blocked.
     const std::string message = Message(text, sql);
+    const int extended = db_ ? sqlite3_extended_errcode(db_) : 0;
     sqlite3_reset(stmt);
-    throw ESQLiteException(message);
+    throw ESQLiteException(message, extended & 0xff, extended);
 }
 
 void TSQLiteDatabase::Open(const std::string& fileName, bool create) {
@@ -117,9 +121,12 @@ void TSQLiteDatabase::Open(const std::string& fileName, bool create) {
                           : sqlite3_open(fileName.c_str(), &db);
     if (rc != SQLITE_OK) {
         const std::string message = db ? sqlite3_errmsg(db) : "unknown error";
+        const int extended = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        throw ESQLiteException("Failed to open database \"" + fileName + "\" : " + message);
+        throw ESQLiteException("Failed to open database \"" + fileName + "\" : " + message, extended & 0xff,
+                               extended);
     }
+    sqlite3_extended_result_codes(db, 1);
     db_ = db;
     fileName_ = fileName;
     transactionOpen_ = false;
@@ -138,6 +145,7 @@ void TSQLiteDatabase::Key(const std::string& key) {
 void TSQLiteDatabase::Close() {
     if (!db_)
         return;
+    FinalizeCache();
     if (transactionOpen_) {
         transactionOpen_ = false;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -152,7 +160,9 @@ void TSQLiteDatabase::Execute(const std::string& sql) {
 
 namespace {
 
-// Binds parameters from 1; returns the failure text or nullptr.
+// Binds parameters from 1; returns the failure text or nullptr. Texts and
+// blobs are not copied: every caller steps the statement and then finalises
+// it or clears its bindings while `params` is still alive.
 const char* BindAll(sqlite3_stmt* stmt, const TSQLiteParams& params) {
     int n = 1;
     for (const TSQLiteParam& p : params) {
@@ -171,10 +181,10 @@ const char* BindAll(sqlite3_stmt* stmt, const TSQLiteParams& params) {
             rc = sqlite3_bind_double(stmt, n, *d);
             failure = "Could not bind extended";
         } else if (auto* s = std::get_if<std::string>(&p)) {
-            rc = sqlite3_bind_text(stmt, n, s->data(), int(s->size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_text(stmt, n, s->data(), int(s->size()), SQLITE_STATIC);
             failure = "Could not bind text";
         } else if (auto* blob = std::get_if<TBlob>(&p)) {
-            rc = sqlite3_bind_blob(stmt, n, blob->data(), int(blob->size()), SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob(stmt, n, blob->data(), int(blob->size()), SQLITE_STATIC);
             failure = "Could not bind BLOB";
         }
         if (rc != SQLITE_OK)
@@ -197,9 +207,59 @@ void TSQLiteDatabase::Prepare(sqlite3_stmt** stmt, const std::string& sql, const
         Fail(failure, sql);
 }
 
+// A cached statement for the length of one call: reset and unbound on the
+// way out, whatever the way, so it holds no lock and no caller's data.
+class TSQLiteDatabase::TLease {
+public:
+    explicit TLease(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~TLease() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    TLease(const TLease&) = delete;
+    TLease& operator=(const TLease&) = delete;
+    sqlite3_stmt* Get() const { return stmt_; }
+
+private:
+    sqlite3_stmt* stmt_;
+};
+
+sqlite3_stmt* TSQLiteDatabase::Cached(const std::string& sql) {
+    if (!db_)
+        throw ESQLiteException("Error executing SQL");
+    if (auto found = cache_.find(sql); found != cache_.end())
+        return found->second;
+    // Texts built around a row id would fill the cache without end; a
+    // bounded cache that starts over costs one preparation now and then.
+    constexpr size_t limit = 64;
+    if (cache_.size() >= limit)
+        FinalizeCache();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        Fail("Error executing SQL", sql);
+    if (!stmt)
+        Fail("Could not prepare SQL statement", sql);
+    cache_.emplace(sql, stmt);
+    return stmt;
+}
+
+void TSQLiteDatabase::FinalizeCache() {
+    for (auto& [sql, stmt] : cache_)
+        sqlite3_finalize(stmt);
+    cache_.clear();
+}
+
 void TSQLiteDatabase::ExecuteWith(const std::string& sql, const TSQLiteParams& params) {
-    TStatement stmt;
-    Prepare(stmt.Out(), sql, params);
+    if (params.empty()) {
+        TStatement stmt;
+        Prepare(stmt.Out(), sql, params);
+        if (sqlite3_step(stmt.Get()) != SQLITE_DONE)
+            FailAndReset(stmt.Get(), "Error executing SQL statement", sql);
+        return;
+    }
+    TLease stmt(Cached(sql));
+    if (const char* failure = BindAll(stmt.Get(), params))
+        Fail(failure, sql);
     if (sqlite3_step(stmt.Get()) != SQLITE_DONE)
         FailAndReset(stmt.Get(), "Error executing SQL statement", sql);
 }
@@ -210,25 +270,34 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::Query(const std::string& sql) {
 
 std::unique_ptr<TSQLiteTable> TSQLiteDatabase::QueryWith(const std::string& sql,
                                                         const TSQLiteParams& params) {
-    TStatement stmt;
-    Prepare(stmt.Out(), sql, params);
+    if (params.empty()) {
+        TStatement stmt;
+        Prepare(stmt.Out(), sql, params);
+        return ReadRows(stmt.Get(), sql);
+    }
+    TLease stmt(Cached(sql));
+    if (const char* failure = BindAll(stmt.Get(), params))
+        Fail(failure, sql);
+    return ReadRows(stmt.Get(), sql);
+}
 
+std::unique_ptr<TSQLiteTable> TSQLiteDatabase::ReadRows(sqlite3_stmt* stmt, const std::string& sql) {
     auto table = std::make_unique<TSQLiteTable>();
     std::vector<bool> undeclared;
     for (;;) {
-        const int rc = sqlite3_step(stmt.Get());
+        const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
             break;
-        if (rc == SQLITE_BUSY)
+        if ((rc & 0xff) == SQLITE_BUSY)
             Fail("Could not prepare SQL statement", sql);
         if (rc != SQLITE_ROW) {
-            FailAndReset(stmt.Get(), "Could not retrieve data", sql);
+            FailAndReset(stmt, "Could not retrieve data", sql);
         }
-        const int columns = sqlite3_column_count(stmt.Get());
+        const int columns = sqlite3_column_count(stmt);
         if (table->rows_.empty()) {
             for (int i = 0; i < columns; ++i) {
-                table->names_.push_back(sqlite3_column_name(stmt.Get(), i));
-                auto declared = DeclaredType(sqlite3_column_decltype(stmt.Get(), i));
+                table->names_.push_back(sqlite3_column_name(stmt, i));
+                auto declared = DeclaredType(sqlite3_column_decltype(stmt, i));
                 undeclared.push_back(!declared);
                 table->types_.push_back(declared.value_or(TSQLiteType::Null));
             }
@@ -240,11 +309,11 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::QueryWith(const std::string& sql,
             // A column without a declared type takes the storage class of its
             // first non-NULL value.
             if (undeclared[size_t(i)] && type == TSQLiteType::Null)
-                type = StorageType(sqlite3_column_type(stmt.Get(), i));
+                type = StorageType(sqlite3_column_type(stmt, i));
             const TSQLiteType valueType = undeclared[size_t(i)]
-                                              ? StorageType(sqlite3_column_type(stmt.Get(), i))
+                                              ? StorageType(sqlite3_column_type(stmt, i))
                                               : type;
-            row.push_back(ReadValue(stmt.Get(), i, valueType));
+            row.push_back(ReadValue(stmt, i, valueType));
         }
         table->rows_.push_back(std::move(row));
     }
@@ -254,12 +323,9 @@ std::unique_ptr<TSQLiteTable> TSQLiteDatabase::QueryWith(const std::string& sql,
 void TSQLiteDatabase::WriteBlob(const std::string& sql, const TBlob& blob) {
     if (sql.find('?') == std::string::npos)
         throw ESQLiteException("SQL must include a ? parameter");
-    if (!db_)
-        throw ESQLiteException("Error executing SQL");
-    TStatement stmt;
-    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, stmt.Out(), nullptr) != SQLITE_OK || !stmt.Get())
-        Fail("Error executing SQL", sql);
-    if (sqlite3_bind_blob(stmt.Get(), 1, blob.data(), int(blob.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+    TLease stmt(Cached(sql));
+    // The blob is read by the step below, before the lease ends: no copy.
+    if (sqlite3_bind_blob(stmt.Get(), 1, blob.data(), int(blob.size()), SQLITE_STATIC) != SQLITE_OK)
         Fail("Error binding blob to database", sql);
     if (sqlite3_step(stmt.Get()) != SQLITE_DONE)
         FailAndReset(stmt.Get(), "Error executing SQL statement", sql);
@@ -296,6 +362,52 @@ int64_t TSQLiteDatabase::LastInsertId() const {
 
 int TSQLiteDatabase::RowsChanged() const {
     return db_ ? sqlite3_changes(db_) : 0;
+}
+
+TSQLiteTransaction::TSQLiteTransaction(TSQLiteDatabase& db) : db_(db) {
+    db_.StartTransaction();
+    active_ = true;
+}
+
+TSQLiteTransaction::~TSQLiteTransaction() {
+    Rollback();
+}
+
+void TSQLiteTransaction::Commit() {
+    // Whatever the outcome the transaction is over: a failed COMMIT has
+    // already been rolled back by the connection.
+    active_ = false;
+    db_.CommitTransaction();
+}
+
+void TSQLiteTransaction::Rollback() {
+    if (!active_)
+        return;
+    active_ = false;
+    if (!db_.IsOpen())
+        return;
+    try {
+        db_.RollbackTransaction();
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+    }
+}
+
+TJournalTransaction::TJournalTransaction(TSQLiteDatabase& main, TSQLiteDatabase* mirror) : main_(main) {
+    if (mirror)
+        mirror_ = std::make_unique<TSQLiteTransaction>(*mirror);
+}
+
+void TJournalTransaction::Commit() {
+    main_.Commit();
+    if (mirror_)
+        mirror_->Commit();
+}
+
+void TJournalTransaction::Rollback() {
+    main_.Rollback();
+    if (mirror_)
+        mirror_->Rollback();
 }
 
 }  // namespace journal

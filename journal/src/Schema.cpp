@@ -106,6 +106,15 @@ std::string CreateCommentsIndexSql() {
     return "CREATE INDEX IF NOT EXISTS [idx_Comments_VU45_ID] ON [Comments] ([VU45_ID])";
 }
 
+// Holds every column of a day's list in the list's order, so that listing a
+// day of a large journal reads a few index pages instead of one table page
+// (decrypted and checked) per certificate.
+std::string CreateDayListIndexSql() {
+    return "CREATE INDEX IF NOT EXISTS [idx_VU45_DayList] ON [VU45] ([DatePresentTrain], [Deleted], "
+           "[TimeBeginWork], [AllOs], [TimePresentTrain], [DateBeginWork], [TimeEndWork], [DateEndWork], "
+           "[TrainNumber], [Way], [OperatorName], [Smena])";
+}
+
 namespace {
 
 bool IndexExists(TSQLiteDatabase& db, const char* name) {
@@ -164,23 +173,17 @@ void TCreatorDB::Execute() {
     }
     bool ok = false;
     try {
-        db_->StartTransaction();
+        TSQLiteTransaction transaction(*db_);
         ok = Step("CreateTable_VU45", &TCreatorDB::CreateVU45) &&
              Step("CreateTable_VU45PressTable", &TCreatorDB::CreateVU45PressTable) &&
              Step("CreateTable_Settings", &TCreatorDB::CreateSettings);
         if (ok)
-            db_->CommitTransaction();
+            transaction.Commit();
     } catch (const std::exception& e) {
         LogBase(e.what());
         ok = false;
     }
     if (!ok) {
-        try {
-            if (db_->IsTransactionOpen())
-                db_->RollbackTransaction();
-        } catch (const std::exception& e) {
-            LogBase(e.what());
-        }
         LogBase(CreateFailure);
         throw EVoktCreateDataBaseException(CreateFailure);
     }
@@ -198,11 +201,11 @@ bool TUpdaterDB::Step(const char* prefix, void (TUpdaterDB::*body)()) {
     }
 }
 
-void TUpdaterDB::Fail(const std::string& reason) {
+TUpgradeResult TUpdaterDB::Fail(const std::string& reason) {
     LogBase(UpdateFailure);
     if (!reason.empty())
         LogBase(reason);
-    throw EVoktUpdateDataBaseException(UpdateFailure);
+    return TUpgradeResult::Failed;
 }
 
 int TUpdaterDB::ReadVersion() {
@@ -259,10 +262,12 @@ void TUpdaterDB::AddMiddleVagon6() {
 void TUpdaterDB::CreateChildIndexes() {
     db_->Execute(CreatePressTableIndexSql());
     db_->Execute(CreateCommentsIndexSql());
+    db_->Execute(CreateDayListIndexSql());
 }
 
 bool TUpdaterDB::Complete() {
     return ColumnExists(*db_, "VU45", "MiddleVagon6") && IndexExists(*db_, "idx_VU45PressTable_VU45ID") &&
+           IndexExists(*db_, "idx_VU45_DayList") &&
            IndexExists(*db_, "idx_Comments_VU45_ID");
 }
 
@@ -271,7 +276,7 @@ void TUpdaterDB::WriteVersion() {
                      {std::to_string(target_)});
 }
 
-void TUpdaterDB::RunSteps(int v) {
+bool TUpdaterDB::RunSteps(int v) {
     bool ok = true;
     auto run = [&](bool condition, const char* prefix, void (TUpdaterDB::*body)()) {
         if (ok && condition)
@@ -288,33 +293,32 @@ void TUpdaterDB::RunSteps(int v) {
     run(true, "[AlterTable_AddMiddleVagon6] - ", &TUpdaterDB::AddMiddleVagon6);
     run(true, "[CreateIndex_Children] - ", &TUpdaterDB::CreateChildIndexes);
     run(v != target_, "[UpdateVersion] - ", &TUpdaterDB::WriteVersion);
-    if (!ok)
-        throw EVoktUpdateDataBaseException(UpdateFailure);
+    return ok;
+}
+
+TUpgradeResult TUpdaterDB::Upgrade() {
+    if (!db_)
+        return Fail("FDataBase is nil.");
+    const int version = ReadVersion();
+    if (version < 0)
+        return Fail("Не удалось считать версию БД.");
+    if (version == target_ && Complete())
+        return TUpgradeResult::Current;
+    try {
+        TSQLiteTransaction transaction(*db_);
+        if (!RunSteps(version))
+            return Fail("");
+        transaction.Commit();
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return Fail("");
+    }
+    return version > target_ ? TUpgradeResult::Newer : TUpgradeResult::Upgraded;
 }
 
 void TUpdaterDB::Execute() {
-    if (!db_)
-        Fail("FDataBase is nil.");
-    const int version = ReadVersion();
-    if (version < 0)
-        Fail("Не удалось считать версию БД.");
-    if (version == target_ && Complete())
-        return;
-    try {
-        db_->StartTransaction();
-        RunSteps(version);
-        db_->CommitTransaction();
-    } catch (const std::exception& e) {
-        if (!dynamic_cast<const EVoktUpdateDataBaseException*>(&e))
-            LogBase(e.what());
-        try {
-            if (db_->IsTransactionOpen())
-                db_->RollbackTransaction();
-        } catch (const std::exception& rollback) {
-            LogBase(rollback.what());
-        }
-        Fail("");
-    }
+    if (Upgrade() == TUpgradeResult::Failed)
+        throw EVoktUpdateDataBaseException(UpdateFailure);
 }
 
 }  // namespace journal

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace journal {
 
@@ -23,6 +24,34 @@ namespace {
 
 const char* const RestoreFailed = "Не удалось восстановить файл базы данных.";
 const char* const MirrorDamaged = "Не удалось восстановить файл базы данных. Поврежден файл восстановления.";
+const char* const WrongKey = "Неверный ключ базы данных.";
+
+// SQLCipher's page, the unit every encrypted file is written in.
+constexpr long long CipherPageSize = 1024;
+// An encrypted page is indistinguishable from random bytes: its first 1024
+// bytes show nearly every byte value (about 250 on average). A zeroed or
+// overwritten page shows few.
+constexpr int RandomLookingValues = 160;
+
+// The head of the file; empty when it cannot be read.
+std::string FileHead(const std::string& path, size_t bytes) {
+    std::ifstream in(path, std::ios::binary);
+    std::string head(bytes, '\0');
+    if (!in.read(head.data(), std::streamsize(bytes)))
+        return {};
+    return head;
+}
+
+bool RandomLooking(const std::string& page) {
+    bool seen[256] = {};
+    int distinct = 0;
+    for (char c : page) {
+        bool& s = seen[static_cast<unsigned char>(c)];
+        distinct += s ? 0 : 1;
+        s = true;
+    }
+    return distinct >= RandomLookingValues;
+}
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -74,12 +103,14 @@ void TVoktDataBase::OpenMain(const std::string& path, bool create) {
     main_ = std::move(db);
 }
 
+// A batch holds both connections: it goes (rolled back) before either.
 void TVoktDataBase::DropMain() {
+    batch_.reset();
     main_.reset();
-    batch_ = false;
 }
 
 void TVoktDataBase::CloseMirror() {
+    batch_.reset();
     mirror_.reset();
 }
 
@@ -109,7 +140,60 @@ bool TVoktDataBase::CheckIntegrity(TSQLiteDatabase* db) {
     }
 }
 
+// The primary code of the first read of the file with the key as
+// configured; 0 when it reads.
+int TVoktDataBase::FirstReadCode(const std::string& path) {
+    try {
+        TSQLiteDatabase db;
+        db.Open(path, false);
+        KeyIfEncrypted(db);
+        db.Query("SELECT COUNT(*) FROM sqlite_master");
+        return 0;
+    } catch (const ESQLiteException& e) {
+        return e.Code() != 0 ? e.Code() : -1;
+    }
+}
+
+// True when the file, whole as far as can be seen, does not open because
+// of the key: the first read fails with SQLITE_NOTADB (26), its size is a
+// whole number of pages, and its first page is either a plain SQLite page
+// while a key is set, or random-looking bytes (another key, or a key where
+// none is set).
+bool TVoktDataBase::KeyDoesNotFit(const std::string& path) {
+    const long long size = platform::FileSize(path);
+    if (size < CipherPageSize || size % CipherPageSize != 0)
+        return false;
+    const std::string page = FileHead(path, size_t(CipherPageSize));
+    if (page.empty())
+        return false;
+    const bool plain = page.compare(0, 16, std::string("SQLite format 3\0", 16)) == 0;
+    const bool keyed = !archive_ && settings_.CryptDB;
+    if (!(keyed ? plain || RandomLooking(page) : !plain && RandomLooking(page)))
+        return false;
+    return FirstReadCode(path) == 26;
+}
+
+// A wrong or missing key looks like damage to SQLite: every read fails.
+// It is the key when neither the journal nor the mirror opens with it and
+// both look whole. When the mirror reads with the same key, the key is right
+// and the journal is damaged. Two files both damaged so that they look like
+// a wrong key are taken for a wrong key: the answer that touches nothing.
+bool TVoktDataBase::KeyMismatch(const std::string& journalPath) {
+    const std::string mirror = MirrorPath();
+    const bool journalThere = platform::FileExists(journalPath);
+    const bool mirrorThere = platform::FileExists(mirror);
+    if (!journalThere && !mirrorThere)
+        return false;
+    if (journalThere && !KeyDoesNotFit(journalPath))
+        return false;
+    return !mirrorThere || KeyDoesNotFit(mirror);
+}
+
 bool TVoktDataBase::RestoreFromMirror(const std::string& journalPath, const std::string& question) {
+    // Restoring cannot mend a key that fits neither file: it would only
+    // replace one unreadable file with another.
+    if (KeyMismatch(journalPath))
+        throw EVoktDataBaseException(WrongKey);
     if (!prompts_.Confirm(question))
         return false;
     DropMain();
@@ -200,7 +284,7 @@ void TVoktDataBase::OpenJournal() {
             // Without a mirror the damaged file stays untouched on disk for
             // the service engineer; the program runs without a journal.
             if (!platform::FileExists(mirror))
-                throw EVoktDataBaseException(RestoreFailed);
+                throw EVoktDataBaseException(KeyMismatch(path_) ? WrongKey : RestoreFailed);
             if (!RestoreFromMirror(path_,
                                    "Нарушена целостность файла базы данных. Восстановить резервную копию базы данных?"))
                 throw EVoktDataBaseException(RestoreFailed);
@@ -278,11 +362,15 @@ void TVoktDataBase::CreateSchema() {
     TCreatorDB(main_.get()).Execute();
 }
 
-void TVoktDataBase::UpgradeSchema() {
+TUpgradeResult TVoktDataBase::UpgradeSchema() {
     auto admin = [this] { return AdminStoredValue(); };
-    TUpdaterDB(main_.get(), JournalVersion, admin).Execute();
+    TUpdaterDB journal(main_.get(), JournalVersion, admin);
+    const TUpgradeResult result = journal.Upgrade();
+    if (result == TUpgradeResult::Failed)
+        throw EVoktUpdateDataBaseException("Не удалось обновить базу данных.");
     if (MirrorActive())
         TUpdaterDB(mirror_.get(), JournalVersion, admin).Execute();
+    return result;
 }
 
 }  // namespace journal

@@ -7,6 +7,7 @@
 #include "JournalLog.h"
 #include "RecordSql.h"
 #include "journal/DateTexts.h"
+#include "journal/Exceptions.h"
 #include "journal/SQLiteDatabase.h"
 
 namespace journal {
@@ -27,31 +28,50 @@ std::optional<std::string> CellText(const TSQLiteTable& rows, int index) {
     return rows.AsText(index);
 }
 
-// The insert of a record. Without `id` the row takes the next id (NULL into
-// the key); the mirror passes the journal's id.
-void InsertRecordRow(TSQLiteDatabase& db, const TVU45Proxy& record, std::optional<int64_t> id) {
-    std::string columns = "[ID]";
-    std::string marks = "?";
-    TSQLiteParams params(1);
-    if (id)
-        params[0].emplace<int64_t>(*id);
-    for (int i = 0; i < record.FieldCount(); ++i) {
-        const TField f = record.GetField(i);
-        columns += ", [" + f.Name + "]";
-        marks += ", ?";
-        params.push_back(TextOrNull(f.Value));
+// The stored texts of the three blob columns, formatted once for both
+// journals; an empty part is stored as NULL.
+struct TBlobTexts {
+    explicit TBlobTexts(const TVU45Proxy& record) {
+        if (record.SampleCount() > 0)
+            Data = ToBlob(SamplesText(record.Samples()));
+        if (!record.BlockSeries(0)->empty())
+            Head = ToBlob(SeriesText(*record.BlockSeries(0)));
+        if (!record.BlockSeries(1)->empty())
+            Tail = ToBlob(SeriesText(*record.BlockSeries(1)));
     }
-    db.ExecuteWith("INSERT INTO [VU45] (" + columns + ") VALUES (" + marks + ")", params);
+    TBlob Data, Head, Tail;
+};
+
+TSQLiteParam BlobOrNull(TBlob&& blob) {
+    if (blob.empty())
+        return std::monostate{};
+    return std::move(blob);
 }
 
-void WriteBlobs(TSQLiteDatabase& db, const TVU45Proxy& record, int64_t id) {
-    const std::string where = std::to_string(id);
-    if (record.SampleCount() > 0)
-        db.WriteBlob("UPDATE VU45 SET [Data] = ? WHERE ID = " + where, ToBlob(SamplesText(record.Samples())));
-    if (!record.BlockSeries(0)->empty())
-        db.WriteBlob("UPDATE VU45 SET [MiHead] = ? WHERE ID = " + where, ToBlob(SeriesText(*record.BlockSeries(0))));
-    if (!record.BlockSeries(1)->empty())
-        db.WriteBlob("UPDATE VU45 SET [MiEnd] = ? WHERE ID = " + where, ToBlob(SeriesText(*record.BlockSeries(1))));
+// The insert of a whole certificate row, blobs and deleted mark included,
+// so each row is written once. Without an id (the first parameter left
+// NULL) the row takes the next one; the mirror passes the journal's id.
+std::string InsertRecordSql(const TVU45Proxy& record) {
+    std::string columns = "[ID]";
+    std::string marks = "?";
+    for (int i = 0; i < record.FieldCount(); ++i) {
+        columns += ", [" + record.GetField(i).Name + "]";
+        marks += ", ?";
+    }
+    return "INSERT INTO [VU45] (" + columns + ", [Data], [MiHead], [MiEnd], [Deleted]) VALUES (" + marks +
+           ", ?, ?, ?, ?)";
+}
+
+TSQLiteParams InsertRecordParams(const TVU45Proxy& record, TBlobTexts&& blobs, bool deleted) {
+    TSQLiteParams params(1);
+    params.reserve(size_t(record.FieldCount()) + 5);
+    for (int i = 0; i < record.FieldCount(); ++i)
+        params.push_back(TextOrNull(record.GetField(i).Value));
+    params.push_back(BlobOrNull(std::move(blobs.Data)));
+    params.push_back(BlobOrNull(std::move(blobs.Head)));
+    params.push_back(BlobOrNull(std::move(blobs.Tail)));
+    params.emplace_back(std::in_place_type<bool>, deleted);
+    return params;
 }
 
 // The pressure-table rows from `first` on.
@@ -81,16 +101,6 @@ int64_t InsertNewComment(TSQLiteDatabase& db, const std::string& text, int64_t r
                    "VALUES (?, ?, ?, ?, ?, ?)",
                    params);
     return db.LastInsertId();
-}
-
-void RollbackQuietly(TSQLiteDatabase* db) {
-    if (!db || !db->IsOpen())
-        return;
-    try {
-        db->RollbackTransaction();
-    } catch (const std::exception& e) {
-        LogBase(e.what());
-    }
 }
 
 }  // namespace
@@ -130,11 +140,18 @@ std::unique_ptr<TVU45ProxyList> TVoktDataBase::ListRecords(const std::string& sh
             {StoredDate(*date)});
         auto list = std::make_unique<TVU45ProxyList>();
         list->Reserve(rows->RowCount());
+        // Each column's field, found once for the whole day.
+        std::vector<int> fields;
+        if (rows->RowCount() > 0) {
+            const TVU45Proxy names;
+            for (int c = 1; c < rows->ColumnCount(); ++c)
+                fields.push_back(names.FieldIndex(rows->ColumnName(c)));
+        }
         for (bool more = rows->First(); more; more = rows->Next()) {
             auto record = std::make_unique<TVU45Proxy>(rows->AsInteger(0));
             record->SetUnit(PressureUnit);
             for (int c = 1; c < rows->ColumnCount(); ++c)
-                record->SetStoredValue(rows->ColumnName(c), CellText(*rows, c));
+                record->SetStoredValue(fields[size_t(c - 1)], CellText(*rows, c));
             list->Add(std::move(record));
         }
         return list;
@@ -248,36 +265,33 @@ bool TVoktDataBase::SaveRecord(TVU45Proxy& record, bool transfer) {
     const bool mirror = MirrorActive();
     const int64_t previousId = record.ID;
     std::vector<std::pair<TComment*, int64_t>> newIds;
-    if (batch_ && !main_->IsTransactionOpen()) {
+    if (batch_ && !batch_->Active()) {
         // An earlier failure rolled the batch back; writing on outside a
         // transaction would commit records one by one.
         LogBase("[SaveRecord] - the batch transaction was rolled back");
         return false;
     }
     try {
+        std::optional<TJournalTransaction> own;
         if (!batch_)
-            StartBoth(mirror);
-        InsertRecordRow(*main_, record, std::nullopt);
+            own.emplace(*main_, mirror ? mirror_.get() : nullptr);
+        const std::string insert = InsertRecordSql(record);
+        TSQLiteParams params = InsertRecordParams(record, TBlobTexts(record), transfer && record.Deleted);
+        main_->ExecuteWith(insert, params);
         record.ID = main_->LastInsertId();
-        if (mirror)
-            InsertRecordRow(*mirror_, record, record.ID);
-        WriteBlobs(*main_, record, record.ID);
         InsertTableRows(*main_, record, record.ID);
         if (mirror) {
-            WriteBlobs(*mirror_, record, record.ID);
+            params[0] = record.ID;
+            mirror_->ExecuteWith(insert, params);
             InsertTableRows(*mirror_, record, record.ID);
         }
-        if (transfer && record.Deleted) {
-            main_->ExecuteWith("UPDATE [VU45] SET [Deleted] = ? WHERE ID = ?", {true, record.ID});
-            if (mirror)
-                mirror_->ExecuteWith("UPDATE [VU45] SET [Deleted] = ? WHERE ID = ?", {true, record.ID});
-        }
         SaveComments(record, transfer, mirror, newIds);
-        if (!batch_)
-            CommitBoth(mirror);
+        if (own)
+            own->Commit();
     } catch (const std::exception& e) {
         LogBase(e.what());
-        RollbackBoth(mirror);
+        if (batch_)
+            batch_->Rollback();
         record.ID = previousId;
         return false;
     }
@@ -316,7 +330,7 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
     };
     std::vector<TApplied> applied;
     try {
-        StartBoth(mirror);
+        TJournalTransaction transaction(*main_, mirror ? mirror_.get() : nullptr);
         if (!assignments.empty())
             both([&](TSQLiteDatabase& db) {
                 db.ExecuteWith("UPDATE [VU45] SET " + assignments + " WHERE ID = " + std::to_string(record.ID), params);
@@ -350,10 +364,9 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
                 applied.push_back({c, id, created});
             }
         }
-        CommitBoth(mirror);
+        transaction.Commit();
     } catch (const std::exception& e) {
         LogBase(e.what());
-        RollbackBoth(mirror);
         return false;
     }
     record.ClearModified();
@@ -402,50 +415,14 @@ bool TVoktDataBase::DateRange(TDateRange& range) {
 }
 
 void TVoktDataBase::BeginBatch() {
-    main_->StartTransaction();
-    if (MirrorActive()) {
-        try {
-            mirror_->StartTransaction();
-        } catch (...) {
-            RollbackQuietly(main_.get());
-            throw;
-        }
-    }
-    batch_ = true;
+    batch_ = std::make_unique<TJournalTransaction>(*main_, MirrorActive() ? mirror_.get() : nullptr);
 }
 
 void TVoktDataBase::EndBatch() {
-    batch_ = false;
-    try {
-        main_->CommitTransaction();
-    } catch (...) {
-        // The journal kept nothing of the batch; neither may the mirror.
-        if (mirror_ && mirror_->IsTransactionOpen())
-            RollbackQuietly(mirror_.get());
-        throw;
-    }
-    if (mirror_ && mirror_->IsTransactionOpen())
-        mirror_->CommitTransaction();
-}
-
-void TVoktDataBase::StartBoth(bool mirror) {
-    main_->StartTransaction();
-    if (mirror)
-        mirror_->StartTransaction();
-}
-
-// The journal commits first: a crash in between leaves the mirror without
-// the record, never the other way round.
-void TVoktDataBase::CommitBoth(bool mirror) {
-    main_->CommitTransaction();
-    if (mirror)
-        mirror_->CommitTransaction();
-}
-
-void TVoktDataBase::RollbackBoth(bool mirror) {
-    RollbackQuietly(main_.get());
-    if (mirror)
-        RollbackQuietly(mirror_.get());
+    const std::unique_ptr<TJournalTransaction> batch = std::move(batch_);
+    if (!batch || !batch->Active())
+        throw ESQLiteException("The batch transaction was rolled back");
+    batch->Commit();
 }
 
 void TVoktDataBase::OnBoth(const std::function<void(TSQLiteDatabase&)>& write) {

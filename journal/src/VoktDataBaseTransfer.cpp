@@ -22,6 +22,28 @@ std::string Quoted(const TDate& date) {
     return "'" + StoredDate(date) + "'";
 }
 
+class TSecureDeleteOff {
+public:
+    explicit TSecureDeleteOff(TSQLiteDatabase& db) : db_(db) {
+        auto rows = db_.Query("PRAGMA secure_delete");
+        previous_ = rows->First() ? rows->AsInteger(0) : 1;
+        db_.Query("PRAGMA secure_delete = 0");  // answers with the new value
+    }
+    ~TSecureDeleteOff() {
+        try {
+            db_.Query("PRAGMA secure_delete = " + std::to_string(previous_));
+        } catch (const std::exception& e) {
+            LogBase(e.what());
+        }
+    }
+    TSecureDeleteOff(const TSecureDeleteOff&) = delete;
+    TSecureDeleteOff& operator=(const TSecureDeleteOff&) = delete;
+
+private:
+    TSQLiteDatabase& db_;
+    int64_t previous_ = 1;
+};
+
 std::string FromBlob(const std::optional<TBlob>& blob) {
     return blob ? std::string(blob->begin(), blob->end()) : std::string();
 }
@@ -138,12 +160,19 @@ void TVoktDataBase::DeleteRecords(const std::vector<int64_t>& ids) {
     constexpr size_t slice = 20000;
     OnBoth([&](TSQLiteDatabase& db) {
         db.Execute("PRAGMA foreign_keys = ON");
+        // These records have just been copied to the other journal, so
+        // overwriting their freed pages hides nothing and cost most of a
+        // move (SQLCipher overwrites by default). The setting comes back
+        // whatever happens.
+        TSecureDeleteOff fast(db);
+        TSQLiteTransaction transaction(db);
         for (size_t start = 0; start < ids.size(); start += slice) {
             std::string list;
             for (size_t i = start; i < ids.size() && i < start + slice; ++i)
                 list += (i == start ? "" : ", ") + std::to_string(ids[i]);
             db.Execute("DELETE FROM [VU45] WHERE ID IN (" + list + ")");
         }
+        transaction.Commit();
     });
 }
 

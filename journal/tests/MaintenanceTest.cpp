@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <functional>
 
 namespace journal::test {
 namespace {
@@ -52,6 +53,45 @@ TEST_F(MaintenanceTest, MovesAPeriodInPagesAndDeletesItAfterwards) {
     EXPECT_EQ(Prompts.LastPosition, 2500u);
     EXPECT_EQ(db->Main()->Query("SELECT COUNT(*) FROM VU45PressTable")->AsInteger(0), 3);  // by cascade
     EXPECT_EQ(db->Main()->Query("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Transfer'")->AsInteger(0), 0);
+}
+
+// Prompts that do something to the journal once the progress reaches a
+// position: the failures a user meets half-way through a move.
+class TInterruptingPrompts : public TScriptedPrompts {
+public:
+    TInterruptingPrompts() : TScriptedPrompts(true) {}
+    void ProgressPosition(uint64_t position) override {
+        TScriptedPrompts::ProgressPosition(position);
+        if (position == At && Action)
+            Action();
+    }
+    uint64_t At = 0;
+    std::function<void()> Action;
+};
+
+// A page of records that cannot be read ends the move with nothing in the
+// archive: the part already copied is not committed, so a later move does
+// not put it there twice.
+TEST_F(MaintenanceTest, PageThatCannotBeReadLeavesNothingInTheArchive) {
+    Fill(5, 1500);
+    db.reset();
+    TInterruptingPrompts prompts;
+    TVoktDataBase journal("Journal.db3", Settings, prompts);
+    journal.PasswordCost = MinimumCost();
+    journal.OpenJournal();
+    prompts.At = 1000;  // the first page is in the archive's batch
+    prompts.Action = [&] { journal.Main()->Execute("DROP VIEW Transfer"); };
+    const auto failed = MoveToArchive(journal, Day(5), Day(5));
+    EXPECT_FALSE(failed.Done);
+    EXPECT_THAT(prompts.Errors, ElementsAre("Не удалось прочитать данные для переноса."));
+    EXPECT_EQ(journal.CountRecords(), 1500);
+    EXPECT_EQ(ArchiveCount(), 0);
+
+    prompts.Action = nullptr;
+    const auto again = MoveToArchive(journal, Day(5), Day(5));
+    EXPECT_TRUE(again.Done);
+    EXPECT_EQ(ArchiveCount(), 1500);  // each record once
+    EXPECT_EQ(journal.CountRecords(), 0);
 }
 
 TEST_F(MaintenanceTest, NothingToMove) {

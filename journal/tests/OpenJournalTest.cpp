@@ -18,6 +18,7 @@ using ::testing::HasSubstr;
 
 const char* const RestoreFailed = "Не удалось восстановить файл базы данных.";
 const char* const MirrorDamaged = "Не удалось восстановить файл базы данных. Поврежден файл восстановления.";
+const char* const WrongKey = "Неверный ключ базы данных.";
 const char* const ChecksumQuestion = "Контрольная сумма не совпадает. Восстановить резервную копию базы данных?";
 const char* const MissingQuestion = "Файл базы данных не найден. Восстановить резервную копию базы данных?";
 const char* const IntegrityQuestion =
@@ -145,6 +146,9 @@ TEST_F(OpenJournalTest, MissingJournalWithRefusedRestoreStartsANewOne) {
 struct DamageCase {
     const char* Name;
     std::function<void(const std::string& path)> Damage;
+    // A whole file that the key does not open: alone (or with a mirror
+    // damaged the same way) it is taken for a wrong key, never for damage.
+    bool KeyLike;
 };
 
 class DamagedJournalTest : public OpenJournalTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -175,7 +179,7 @@ TEST_P(DamagedJournalTest, WithoutMirrorRaisesAndLeavesTheFile) {
     MakeStoredJournal("целый");
     GetParam().Damage(JournalPath());
     const std::string damaged = ReadWholeFile(JournalPath());
-    EXPECT_EQ(OpenFailure(), RestoreFailed);
+    EXPECT_EQ(OpenFailure(), GetParam().KeyLike ? WrongKey : RestoreFailed);
     EXPECT_TRUE(Prompts.Questions.empty());
     EXPECT_EQ(ReadWholeFile(JournalPath()), damaged);
 }
@@ -186,26 +190,92 @@ TEST_P(DamagedJournalTest, DamagedMirrorToo) {
     CopyToMirror();
     GetParam().Damage(JournalPath());
     GetParam().Damage(MirrorPath());
+    const std::string journal = ReadWholeFile(JournalPath());
+    const std::string mirror = ReadWholeFile(MirrorPath());
     Prompts = TScriptedPrompts(true);
-    EXPECT_EQ(OpenFailure(), MirrorDamaged);
+    if (!GetParam().KeyLike) {
+        EXPECT_EQ(OpenFailure(), MirrorDamaged);
+        return;
+    }
+    EXPECT_EQ(OpenFailure(), WrongKey);
+    EXPECT_TRUE(Prompts.Questions.empty());
+    EXPECT_EQ(ReadWholeFile(JournalPath()), journal);
+    EXPECT_EQ(ReadWholeFile(MirrorPath()), mirror);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedJournalTest,
     ::testing::Values(
-        DamageCase{"NotADatabase", [](const std::string& p) { WriteWholeFile(p, std::string(8192, 'x')); }},
+        DamageCase{"NotADatabase", [](const std::string& p) { WriteWholeFile(p, std::string(8192, 'x')); }, false},
         DamageCase{"Truncated",
-                   [](const std::string& p) { WriteWholeFile(p, ReadWholeFile(p).substr(0, 1500)); }},
+                   [](const std::string& p) { WriteWholeFile(p, ReadWholeFile(p).substr(0, 1500)); }, false},
+        DamageCase{"FirstPageZeroed",
+                   [](const std::string& p) {
+                       std::string bytes = ReadWholeFile(p);
+                       std::fill_n(bytes.begin(), 1024, '\0');
+                       WriteWholeFile(p, bytes);
+                   },
+                   false},
         DamageCase{"OtherKey",
                    [](const std::string& p) {
                        std::filesystem::remove(p);
                        ExecuteOn(p, "CREATE TABLE x (a)", "другой ключ");
-                   }},
+                   },
+                   true},
         DamageCase{"Unencrypted",
                    [](const std::string& p) {
                        std::filesystem::remove(p);
                        ExecuteOn(p, "CREATE TABLE x (a)");
-                   }}),
+                   },
+                   true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// A key that fits neither file is reported as such: no restore question,
+// neither file touched, whatever the path that meets it first.
+struct KeyCase {
+    const char* Name;
+    const char* Written;   // config.ini lines the files were written with
+    const char* Opened;    // config.ini lines they are opened with
+    bool Mirror;           // a mirror written with the same key
+    bool JournalMissing;   // only the mirror is left
+};
+
+class WrongKeyTest : public OpenJournalTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(WrongKeyTest, ReportedWithoutQuestionAndTouchesNothing) {
+    const KeyCase& c = GetParam();
+    Configure(c.Written);
+    MakeStoredJournal("целый");
+    if (c.Mirror)
+        CopyToMirror();
+    if (c.JournalMissing)
+        std::filesystem::remove(JournalPath());
+    const std::string journal = c.JournalMissing ? "" : ReadWholeFile(JournalPath());
+    const std::string mirror = c.Mirror ? ReadWholeFile(MirrorPath()) : "";
+    Configure(c.Opened);
+    Prompts = TScriptedPrompts(true);
+    EXPECT_EQ(OpenFailure(), WrongKey);
+    EXPECT_TRUE(Prompts.Questions.empty());
+    EXPECT_TRUE(Prompts.Errors.empty());
+    EXPECT_EQ(std::filesystem::exists(JournalPath()), !c.JournalMissing);
+    if (!c.JournalMissing) {
+        EXPECT_EQ(ReadWholeFile(JournalPath()), journal);
+    }
+    if (c.Mirror) {
+        EXPECT_EQ(ReadWholeFile(MirrorPath()), mirror);
+    }
+    EXPECT_EQ(BaseLog().find("другой"), std::string::npos);  // no key in the log
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Key, WrongKeyTest,
+    ::testing::Values(
+        KeyCase{"OtherKeyWithMirror", "CryptDB=1\r\n", "CryptDB=1\r\nCryptKey=другой\r\nBackUp=1\r\n", true, false},
+        KeyCase{"OtherKeyAlone", "CryptDB=1\r\n", "CryptDB=1\r\nCryptKey=другой\r\n", false, false},
+        KeyCase{"OtherKeyOnlyMirrorLeft", "CryptDB=1\r\n", "CryptDB=1\r\nCryptKey=другой\r\nBackUp=1\r\n", true,
+                true},
+        KeyCase{"KeyMissingWithMirror", "CryptDB=1\r\nBackUp=1\r\n", "CryptDB=0\r\nBackUp=1\r\n", true, false},
+        KeyCase{"KeySetOnPlainFiles", "CryptDB=0\r\n", "CryptDB=1\r\nBackUp=1\r\n", true, false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(OpenJournalTest, FolderThatCannotBeCreated) {

@@ -118,6 +118,104 @@ TEST_F(SQLiteDatabaseTest, TransactionsAndClose) {
     EXPECT_THAT(FailureOf([&] { db.CommitTransaction(); }), HasSubstr("no transaction is active"));
 }
 
+// A failure carries SQLite's primary and extended codes, so callers can
+// tell a refused row from a full disk or a file the key does not open.
+TEST_F(SQLiteDatabaseTest, FailuresCarryPrimaryAndExtendedCodes) {
+    db.Execute("CREATE TABLE c (k INTEGER PRIMARY KEY, u TEXT UNIQUE, n TEXT NOT NULL)");
+    db.Execute("INSERT INTO c VALUES (1, 'a', 'x')");
+    struct Case {
+        const char* Sql;
+        TSQLiteParams Params;
+        int Code;
+        int Extended;
+    };
+    const Case cases[] = {
+        {"INSERT INTO c VALUES (?, 'b', 'x')", {int64_t(1)}, 19, 1555},  // SQLITE_CONSTRAINT_PRIMARYKEY
+        {"INSERT INTO c VALUES (2, ?, 'x')", {std::string("a")}, 19, 2067},  // SQLITE_CONSTRAINT_UNIQUE
+        {"INSERT INTO c VALUES (3, 'c', NULL)", {}, 19, 1299},  // SQLITE_CONSTRAINT_NOTNULL
+        {"SELECT * FROM missing", {}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        for (int attempt = 0; attempt < 2; ++attempt) {  // the second meets the prepared statement
+            try {
+                db.ExecuteWith(c.Sql, c.Params);
+                ADD_FAILURE() << "no failure";
+            } catch (const ESQLiteException& e) {
+                EXPECT_EQ(e.Code(), c.Code);
+                EXPECT_EQ(e.ExtendedCode(), c.Extended);
+                EXPECT_THAT(e.what(), HasSubstr("Error [" + std::to_string(c.Code) + "]"));
+            }
+        }
+    }
+    EXPECT_EQ(db.Query("SELECT COUNT(*) FROM c")->AsInteger(0), 1);
+    // A keyed file read without the right key: "not a database" at the first read.
+    TSQLiteDatabase keyed;
+    keyed.Open(Home + "/k.db3", true);
+    keyed.Key("ключ");
+    keyed.Execute("CREATE TABLE t (a)");
+    keyed.Close();
+    keyed.Open(Home + "/k.db3", false);
+    keyed.Key("другой");
+    try {
+        keyed.Query("SELECT COUNT(*) FROM t");
+        ADD_FAILURE() << "read with the wrong key";
+    } catch (const ESQLiteException& e) {
+        EXPECT_EQ(e.Code(), 26);
+        EXPECT_EQ(std::string(e.what()).find("другой"), std::string::npos);
+    }
+    // The layer's own checks carry no SQLite code.
+    try {
+        db.WriteBlob("UPDATE c SET u = 1", TBlob{});
+        ADD_FAILURE();
+    } catch (const ESQLiteException& e) {
+        EXPECT_EQ(e.Code(), 0);
+    }
+}
+
+// A transaction not committed is rolled back when it goes out of scope; the
+// pair does the same for the journal and its mirror together.
+TEST_F(SQLiteDatabaseTest, TransactionsRollBackUnlessCommitted) {
+    TSQLiteDatabase mirror;
+    mirror.Open(Home + "/m.db3", true);
+    for (TSQLiteDatabase* d : {&db, &mirror})
+        d->Execute("CREATE TABLE t (a INTEGER)");
+    auto count = [](TSQLiteDatabase& d) { return d.Query("SELECT COUNT(*) FROM t")->AsInteger(0); };
+    try {
+        TJournalTransaction both(db, &mirror);
+        db.Execute("INSERT INTO t VALUES (1)");
+        mirror.Execute("INSERT INTO t VALUES (1)");
+        throw std::runtime_error("power cut");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(count(db), 0);
+    EXPECT_EQ(count(mirror), 0);
+    EXPECT_FALSE(db.IsTransactionOpen());
+    EXPECT_FALSE(mirror.IsTransactionOpen());
+    {
+        TJournalTransaction both(db, &mirror);
+        db.Execute("INSERT INTO t VALUES (2)");
+        mirror.Execute("INSERT INTO t VALUES (2)");
+        both.Commit();
+        EXPECT_FALSE(both.Active());
+    }
+    EXPECT_EQ(count(db), 1);
+    EXPECT_EQ(count(mirror), 1);
+    {
+        TSQLiteTransaction alone(db);
+        db.Execute("INSERT INTO t VALUES (3)");
+        // a second one on the same connection is refused, and the first goes on
+        EXPECT_THROW(TSQLiteTransaction{db}, ESQLiteException);
+        EXPECT_TRUE(alone.Active());
+    }
+    EXPECT_EQ(count(db), 1);
+    // A mirror that cannot begin leaves the journal's transaction rolled back.
+    mirror.StartTransaction();
+    EXPECT_THROW((TJournalTransaction{db, &mirror}), ESQLiteException);
+    EXPECT_FALSE(db.IsTransactionOpen());
+    mirror.RollbackTransaction();
+}
+
 TEST_F(SQLiteDatabaseTest, CodeTexts) {
     const std::pair<int, const char*> cases[] = {
         {0, "Successful result"},

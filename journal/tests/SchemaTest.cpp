@@ -1,6 +1,8 @@
 // Creation of new journals and upgrades of journals of every older version.
 #include "JournalTestSupport.h"
 
+#include <functional>
+
 #include "journal/Passwords.h"
 #include "journal/SQLiteDatabase.h"
 #include "journal/Schema.h"
@@ -99,6 +101,7 @@ TEST_F(SchemaTest, EveryOlderVersionReachesTheWholeFieldSet) {
         EXPECT_FALSE(MasterSql(db, "idx_DatePresentTrain").empty());
         EXPECT_FALSE(MasterSql(db, "idx_VU45PressTable_VU45ID").empty());
         EXPECT_FALSE(MasterSql(db, "idx_Comments_VU45_ID").empty());
+        EXPECT_FALSE(MasterSql(db, "idx_VU45_DayList").empty());
         for (const char* table : {"Comments", "Users", "UserMonitoring"})
             EXPECT_FALSE(MasterSql(db, table).empty()) << table;
         EXPECT_EQ(db.Query("SELECT TrainNumber FROM VU45")->AsText(0), "2001");
@@ -164,6 +167,52 @@ TEST_F(SchemaTest, VersionAboveTargetIsRewrittenAndNothingElse) {
     Upgrade();
     EXPECT_EQ(Version(), 7);
     EXPECT_EQ(WholeMaster(db), before);
+}
+
+// What the upgrade reports: nothing to do, done, a newer journal set back,
+// or a failure that changed nothing.
+TEST_F(SchemaTest, UpgradeTellsWhatItFoundAndDid) {
+    struct Case {
+        const char* Name;
+        std::function<void(TSQLiteDatabase&)> Build;
+        TUpgradeResult Expected;
+        int VersionAfter;
+    };
+    const Case cases[] = {
+        {"current", [](TSQLiteDatabase& d) { BuildVersion(d, 7); TUpdaterDB(&d, JournalVersion, {}).Execute(); },
+         TUpgradeResult::Current, 7},
+        {"older", [](TSQLiteDatabase& d) { BuildVersion(d, 4); }, TUpgradeResult::Upgraded, 7},
+        {"newer",
+         [](TSQLiteDatabase& d) {
+             BuildVersion(d, 7);
+             TUpdaterDB(&d, JournalVersion, {}).Execute();
+             d.Execute("UPDATE Settings SET Value = '9' WHERE Field = 'Version'");
+         },
+         TUpgradeResult::Newer, 7},
+        {"failed",
+         [](TSQLiteDatabase& d) {
+             BuildVersion(d, 3);
+             d.Execute("ALTER TABLE [VU45] ADD COLUMN [MiddleVagon5] TEXT");
+         },
+         TUpgradeResult::Failed, 3},
+        {"unreadable", [](TSQLiteDatabase& d) { d.Execute("CREATE TABLE x (a)"); }, TUpgradeResult::Failed, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        db.Close();
+        std::remove(JournalPath().c_str());
+        db.Open(JournalPath(), true);
+        c.Build(db);
+        const std::string before = WholeMaster(db);
+        const TUpgradeResult result =
+            TUpdaterDB(&db, JournalVersion, [] { return HashPassword("Ruvelo3", MinimumCost()); }).Upgrade();
+        EXPECT_EQ(int(result), int(c.Expected));
+        EXPECT_EQ(Version(), c.VersionAfter);
+        EXPECT_FALSE(db.IsTransactionOpen());
+        if (c.Expected == TUpgradeResult::Current || c.Expected == TUpgradeResult::Failed) {
+            EXPECT_EQ(WholeMaster(db), before);
+        }
+    }
 }
 
 TEST_F(SchemaTest, VersionFiveWithDeletedSkipsItsAlterButGetsTheIndex) {

@@ -1,7 +1,13 @@
 // The certificate in memory: stored and shown forms, blob texts, comments.
 #include "journal/VU45Proxy.h"
 
+#include "app/Vocabulary.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
 
 namespace journal {
 namespace {
@@ -150,6 +156,49 @@ TEST(BlobTextTest, SamplesWrittenWithCommaReadWithEither) {
     EXPECT_DOUBLE_EQ(back[0].PressureNM, 7.9);
     EXPECT_EQ(back[0].Label, "label");
     EXPECT_DOUBLE_EQ(back[1].Flow, 12.5);
+}
+
+// The blob texts write numbers without the general formatter; stored
+// journals and other readers expect exactly what it writes.
+TEST(BlobTextTest, NumbersWrittenExactlyAsTheGeneralFormatterWrites) {
+    std::vector<double> values = {0,      -0.0,    0.005,  -0.005,  0.015,   1.005,    2.675,    -2.675,
+                                  0.0049, -0.0049, 99.995, 123.456, -1e-300, 1e12 + .5, 9.99e12, 1.5e13,
+                                  -3e15,  1e300,   std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937 random(45);
+    std::uniform_real_distribution<double> small(-50, 500);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(small(random));
+    for (int i = 0; i < 2000; ++i)  // every hundredth and its neighbours near a half
+        values.push_back(i / 200.0 + (i % 3 - 1) * 1e-12);
+    for (double v : values) {
+        const TCurveSample sample{7, v, -v, v / 3, v * 7, "м"};
+        ASSERT_EQ(SamplesText({sample}), app::PointText(7, v, -v, v / 3, v * 7, "м")) << v;
+        ASSERT_EQ(SeriesText({{v, -v}}), app::PairText(v, -v)) << v;
+    }
+}
+
+// The blob reader takes a quick path for what this program writes; every
+// member must still read exactly as the general reader reads it.
+TEST(BlobTextTest, MembersReadExactlyAsTheGeneralReaderReadsThem) {
+    const char* const members[] = {"1,25", "-0,00", "5.", "5,", ",5", ".5", "+1,5", " 2,5", "2,5 ", "1e3", "1,2.3",
+                                   "1,2,3", "-", "", "абв", "0007,10", "--1", "-12,5",
+                                   "123456789012345678901234567890,5", "1e400", "99999999999999999999,99"};
+    for (const char* member : members) {
+        SCOPED_TRACE(member);
+        const std::string text = std::string(member) + "*" + member;
+        const auto series = ParseSeries(text);
+        ASSERT_EQ(series.size(), 1u);
+        const double expected = app::ParseFloat(member, 0);
+        EXPECT_EQ(series[0].Time, expected);
+        EXPECT_EQ(std::signbit(series[0].Time), std::signbit(expected));
+        const auto samples = ParseSamples(std::string(member) + "*" + member + "*1*2*3*метка");
+        ASSERT_EQ(samples.size(), 1u);
+        const auto code = app::TryParseInt(member);
+        EXPECT_EQ(samples[0].Code, code ? int(*code) : -1);
+        EXPECT_EQ(samples[0].Time, app::ParseFloat(member, -1));
+        EXPECT_EQ(samples[0].Label, "метка");
+    }
 }
 
 TEST(BlobTextTest, GarbageTakesTheDefaults) {

@@ -1,10 +1,12 @@
 #pragma once
 // A thin layer over one SQLite (SQLCipher) connection: statements with
 // positional parameters, eager result tables, transactions. Every failure
-// raises ESQLiteException with a message that names the SQLite error.
+// raises ESQLiteException with a message that names the SQLite error and
+// carries its primary and extended codes.
 #include "journal/Exceptions.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,7 +100,13 @@ public:
     bool Synchronised = false;
 
 private:
+    class TLease;
+    // A statement with parameters, prepared once per connection and reused:
+    // saving a certificate runs the same few texts dozens of times.
+    sqlite3_stmt* Cached(const std::string& sql);
+    void FinalizeCache();
     void Prepare(sqlite3_stmt** stmt, const std::string& sql, const TSQLiteParams& params) const;
+    std::unique_ptr<TSQLiteTable> ReadRows(sqlite3_stmt* stmt, const std::string& sql);
     std::string Message(const std::string& text, const std::string& sql) const;
     [[noreturn]] void Fail(const std::string& text, const std::string& sql) const;
     [[noreturn]] void FailAndReset(sqlite3_stmt* stmt, const std::string& text,
@@ -107,6 +115,44 @@ private:
     sqlite3* db_ = nullptr;
     std::string fileName_;
     bool transactionOpen_ = false;
+    std::map<std::string, sqlite3_stmt*> cache_;
+};
+
+// One transaction on one connection, rolled back when it goes out of scope
+// without Commit (an exception, an early return).
+class TSQLiteTransaction {
+public:
+    explicit TSQLiteTransaction(TSQLiteDatabase& db);
+    ~TSQLiteTransaction();
+    TSQLiteTransaction(const TSQLiteTransaction&) = delete;
+    TSQLiteTransaction& operator=(const TSQLiteTransaction&) = delete;
+    void Commit();
+    // Rolls back now; failures are logged, never thrown.
+    void Rollback();
+    bool Active() const { return active_; }
+
+private:
+    TSQLiteDatabase& db_;
+    bool active_ = false;
+};
+
+// The journal and its mirror written as one: both begin together; the
+// journal commits first, so a crash in between leaves the mirror without
+// the change, never the other way round; anything left uncommitted is
+// rolled back on both.
+class TJournalTransaction {
+public:
+    // `mirror` may be null: the journal alone.
+    TJournalTransaction(TSQLiteDatabase& main, TSQLiteDatabase* mirror);
+    TJournalTransaction(const TJournalTransaction&) = delete;
+    TJournalTransaction& operator=(const TJournalTransaction&) = delete;
+    void Commit();
+    void Rollback();
+    bool Active() const { return main_.Active(); }
+
+private:
+    TSQLiteTransaction main_;
+    std::unique_ptr<TSQLiteTransaction> mirror_;
 };
 
 // The text of an SQLite result code as the journal's messages show it.

@@ -22,6 +22,8 @@ std::string CreateDateIndexSql();
 // Indexes of the child tables by certificate id (added to every journal).
 std::string CreatePressTableIndexSql();
 std::string CreateCommentsIndexSql();
+// The index that answers a day's list by itself (added to every journal).
+std::string CreateDayListIndexSql();
 
 // True when the table has the column (names compared in lower case). An
 // error is logged and counts as a missing column.
@@ -43,6 +45,14 @@ private:
     TSQLiteDatabase* db_;
 };
 
+// What an upgrade found and did.
+enum class TUpgradeResult {
+    Current,   // already at the target: nothing written
+    Upgraded,  // brought up to the target
+    Newer,     // written by a later program; its version is set back to the target
+    Failed,    // nothing changed (the reason is in the database log)
+};
+
 // Brings a journal up to `target`. `adminValue` gives the administrator
 // password in its stored form, asked only when the journal predates users
 // (hashing costs time). Raises
@@ -51,14 +61,17 @@ class TUpdaterDB {
 public:
     TUpdaterDB(TSQLiteDatabase* db, int target, std::function<std::string()> adminValue)
         : db_(db), target_(target), adminValue_(std::move(adminValue)) {}
+    // Never throws: a failure is logged and the transaction rolled back.
+    TUpgradeResult Upgrade();
+    // Upgrade, raising EVoktUpdateDataBaseException when it fails.
     void Execute();
     // The stored version, -1 when it cannot be read (logged).
     int ReadVersion();
 
 private:
     bool Step(const char* name, void (TUpdaterDB::*body)());
-    [[noreturn]] void Fail(const std::string& reason);
-    void RunSteps(int version);
+    TUpgradeResult Fail(const std::string& reason);
+    bool RunSteps(int version);
 
     void CreateComments();
     void CreateUsers();

@@ -20,6 +20,8 @@ namespace journal {
 
 class IJournalPrompts;
 class TSQLiteDatabase;
+class TJournalTransaction;
+enum class TUpgradeResult;
 
 class TVoktDataBase {
 public:
@@ -34,7 +36,9 @@ public:
     // ---- opening ----
     // Leaves a usable, checked and upgraded journal, or raises
     // EVoktDataBaseException (or the creation/upgrade/access exceptions) and
-    // leaves nothing open.
+    // leaves nothing open. A key that fits neither the journal nor the
+    // mirror raises "Неверный ключ базы данных." without a question and
+    // without touching either file.
     void OpenJournal();
     // An archive journal: created when missing, upgraded, never keyed.
     void OpenArchive();
@@ -44,7 +48,9 @@ public:
     bool RestoreFromMirror(const std::string& journalPath, const std::string& question);
     bool CompareWithMirror(const std::string& journalPath, const std::string& mirrorPath);
     void CreateSchema();
-    void UpgradeSchema();
+    // Raises EVoktUpdateDataBaseException when the journal or the mirror
+    // cannot be brought up to date; else what the journal's upgrade did.
+    TUpgradeResult UpgradeSchema();
 
     const std::string& Path() const { return path_; }
     std::string MirrorPath() const;
@@ -74,7 +80,7 @@ public:
     bool DateRange(TDateRange& range);
     void BeginBatch();
     void EndBatch();
-    bool InBatch() const { return batch_; }
+    bool InBatch() const { return batch_ != nullptr; }
 
     // ---- users and logins ----
     bool AddUser(const TUser& user);
@@ -102,14 +108,14 @@ public:
 private:
     void OpenMain(const std::string& path, bool create);
     void KeyIfEncrypted(TSQLiteDatabase& db);
+    int FirstReadCode(const std::string& path);
+    bool KeyDoesNotFit(const std::string& path);
+    bool KeyMismatch(const std::string& journalPath);
     void CreateFreshJournal();
     void StartMissingMirror();
     void DropMain();
     void SwitchBackUpOff();
     void OnBoth(const std::function<void(TSQLiteDatabase&)>& write);
-    void StartBoth(bool mirror);
-    void CommitBoth(bool mirror);
-    void RollbackBoth(bool mirror);
     std::string AdminStoredValue() const;
     void ReadTable(TVU45Proxy& record);
     void ReadAllComments(TVU45Proxy& record);
@@ -124,7 +130,9 @@ private:
     std::unique_ptr<TSQLiteDatabase> main_;
     std::unique_ptr<TSQLiteDatabase> mirror_;
     bool archive_ = false;
-    bool batch_ = false;
+    // The outer transaction of BeginBatch..EndBatch; inactive once a save
+    // inside it failed and rolled it back.
+    std::unique_ptr<TJournalTransaction> batch_;
     TVU45ProxyList transfer_;
 };
 
