@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace app {
 
@@ -71,13 +72,33 @@ std::optional<std::string> TDirectionList::NameByIndex(int index) const {
     return std::nullopt;
 }
 
+// One more than the largest index. A file may hold the largest int as an
+// index; the next one would not fit, so the lowest positive index no other
+// direction has is taken instead.
 TDirection& TDirectionList::Add() {
     int largest = 0;
     for (const auto& d : items_)
         largest = std::max(largest, d.Index);
+    const int index = largest < std::numeric_limits<int>::max() ? largest + 1 : LowestFreeIndex();
     TDirection& d = items_.emplace_back();
-    d.Index = largest + 1;
+    d.Index = index;
     return d;
+}
+
+int TDirectionList::LowestFreeIndex() const {
+    std::vector<int> used;
+    for (const auto& d : items_)
+        if (d.Index > 0)
+            used.push_back(d.Index);
+    std::sort(used.begin(), used.end());
+    int free = 1;
+    for (int index : used) {
+        if (index > free)
+            break;
+        if (index == free)
+            ++free;
+    }
+    return free;
 }
 
 // ---- TKPressList ----
@@ -134,19 +155,27 @@ std::optional<uint8_t> TMiAddressList::Get(int position) const {
 
 // ---- TVoktAutoSettings ----
 
-TVoktAutoSettings::TVoktAutoSettings(std::string path) : ini_(std::make_unique<platform::TIniFile>(std::move(path))) {}
+TVoktAutoSettings::TVoktAutoSettings(std::string path) : path_(std::move(path)) {}
 TVoktAutoSettings::~TVoktAutoSettings() = default;
 
+// Read on each call: another window may have written since. Nothing is read
+// before the first call, so a load does not pay for a second read of the file.
+platform::TIniFile& TVoktAutoSettings::Fresh() const {
+    if (ini_)
+        ini_->Reload();
+    else
+        ini_ = std::make_unique<platform::TIniFile>(path_);
+    return *ini_;
+}
+
 int TVoktAutoSettings::Get(const char* family, int i, int j) const {
-    ini_->Reload();  // another window may have written since
-    return ini_->ReadInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), -1);
+    return Fresh().ReadInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), -1);
 }
 
 void TVoktAutoSettings::Set(const char* family, int i, int j, int value) {
     if (i <= 0 || j <= 0)
         return;
-    ini_->Reload();
-    ini_->WriteInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), value);
+    Fresh().WriteInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), value);
 }
 
 int TVoktAutoSettings::KPress(int i, int j) const { return Get("KPress", i, j); }
@@ -186,7 +215,8 @@ bool TVoktSettings::Load(const std::string& path) {
     if (!platform::FileExists(path))
         return false;
     FileName = path;
-    const platform::TIniFile ini(path);
+    file_ = std::make_unique<platform::TIniFile>(path);
+    const platform::TIniFile& ini = *file_;
     const bool haveDirections = ReadDirections(ini);
     PrintSetting = std::make_unique<TVoktPrintSetting>(path);
     ReadGeneral(ini);
@@ -201,11 +231,12 @@ bool TVoktSettings::ReadDirections(const platform::TIniFile& ini) {
     for (int n = 0;; ++n) {
         if (!ini.ValueExists(s, Key("IndexDir", n)) || !ini.ValueExists(s, Key("NameDir", n)))
             break;
-        TDirection& d = Directions.Add();
+        TDirection d;
         d.Name = ini.ReadString(s, Key("NameDir", n), std::to_string(n));
         d.Index = ini.ReadInteger(s, Key("IndexDir", n), n);
         d.Ways.Parse(ini.ReadString(s, Key("DirWays", n), ""), ',');
         d.Policy = uint8_t(ParsePolicy(ini.ReadString(s, Key("SelectWay", n), "").substr(0, 255)));
+        Directions.Append(std::move(d));
     }
     return Directions.Count() > 0;
 }
@@ -282,26 +313,39 @@ int TVoktSettings::FlowThreshold(int modeCode) const {
     }
 }
 
+platform::TIniFile& TVoktSettings::File(bool fresh) const {
+    if (!file_ || file_->FileName() != FileName)
+        file_ = std::make_unique<platform::TIniFile>(FileName);
+    else if (fresh)
+        file_->Reload();
+    return *file_;
+}
+
 std::string TVoktSettings::WayName(int direction, int way) const {
-    if (FileName.empty() || !platform::FileExists(FileName))
+    if (FileName.empty())
         return {};
     char section[64];
     std::snprintf(section, sizeof(section), "way%d_%d", direction, way);
-    return platform::TIniFile(FileName).ReadString(section, "Name", "");
+    return File(false).ReadString(section, "Name", "");
+}
+
+// Written on a fresh read: the print and auto settings write the same file
+// through their own objects, and their keys must not be lost.
+void TVoktSettings::WriteBack(const char* key, bool on) {
+    if (!FileName.empty())
+        File(true).WriteBool(kVokt, key, on);
 }
 
 void TVoktSettings::SetBackUp(bool on) {
     if (on == BackUp)
         return;
     BackUp = on;
-    if (!FileName.empty())
-        platform::TIniFile(FileName).WriteBool(kVokt, "BackUp", on);
+    WriteBack("BackUp", on);
 }
 
 void TVoktSettings::SetRegSmena(bool on) {
     RegSmena = on;
-    if (!FileName.empty())
-        platform::TIniFile(FileName).WriteBool(kVokt, "RegSmena", on);
+    WriteBack("RegSmena", on);
 }
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,16 +96,30 @@ void LoadDirections(const std::string& folder, int directions) {
 
 }  // namespace
 
-int main() {
+// Sizes may be given for a quicker run: tracks (in directions of 100), then
+// direction counts.
+int main(int argc, char** argv) {
+    const int tracks = argc > 1 ? std::atoi(argv[1]) : 100000;
+    std::vector<int> directionCounts;
+    for (int i = 2; i < argc; ++i)
+        directionCounts.push_back(std::atoi(argv[i]));
+    if (directionCounts.empty())
+        directionCounts = {5000, 20000};
+    if (tracks < 100 || tracks % 100 != 0) {
+        std::fprintf(stderr, "bench_settings: tracks must be a positive multiple of 100\n");
+        return 2;
+    }
     std::string folder = (std::filesystem::temp_directory_path() / "bench-settings-XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
         std::perror("bench_settings: mkdtemp");
         return 1;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("bench_settings: TVoktSettings::Load and WayName on generated stations\n");
-    ListTracks(folder, 10, 10000);
-    LoadDirections(folder, 5000);
-    LoadDirections(folder, 20000);
+    ListTracks(folder, tracks / 100, 100);
+    for (int n : directionCounts)
+        if (n > 0)
+            LoadDirections(folder, n);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     return 0;
