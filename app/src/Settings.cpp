@@ -1,5 +1,6 @@
 #include "app/Settings.h"
 
+#include "HeldFile.h"
 #include "app/Vocabulary.h"
 #include "platform/Ini.h"
 #include "platform/Paths.h"
@@ -160,22 +161,14 @@ TVoktAutoSettings::~TVoktAutoSettings() = default;
 
 // Read on each call: another window may have written since. Nothing is read
 // before the first call, so a load does not pay for a second read of the file.
-platform::TIniFile& TVoktAutoSettings::Fresh() const {
-    if (ini_)
-        ini_->Reload();
-    else
-        ini_ = std::make_unique<platform::TIniFile>(path_);
-    return *ini_;
-}
-
 int TVoktAutoSettings::Get(const char* family, int i, int j) const {
-    return Fresh().ReadInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), -1);
+    return HeldFile(ini_, path_, true).ReadInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), -1);
 }
 
 void TVoktAutoSettings::Set(const char* family, int i, int j, int value) {
     if (i <= 0 || j <= 0)
         return;
-    Fresh().WriteInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), value);
+    HeldFile(ini_, path_, true).WriteInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), value);
 }
 
 int TVoktAutoSettings::KPress(int i, int j) const { return Get("KPress", i, j); }
@@ -215,8 +208,7 @@ bool TVoktSettings::Load(const std::string& path) {
     if (!platform::FileExists(path))
         return false;
     FileName = path;
-    file_ = std::make_unique<platform::TIniFile>(path);
-    const platform::TIniFile& ini = *file_;
+    const platform::TIniFile& ini = HeldFile(file_, path, true);
     const bool haveDirections = ReadDirections(ini);
     PrintSetting = std::make_unique<TVoktPrintSetting>(path);
     ReadGeneral(ini);
@@ -313,27 +305,19 @@ int TVoktSettings::FlowThreshold(int modeCode) const {
     }
 }
 
-platform::TIniFile& TVoktSettings::File(bool fresh) const {
-    if (!file_ || file_->FileName() != FileName)
-        file_ = std::make_unique<platform::TIniFile>(FileName);
-    else if (fresh)
-        file_->Reload();
-    return *file_;
-}
-
 std::string TVoktSettings::WayName(int direction, int way) const {
     if (FileName.empty())
         return {};
     char section[64];
     std::snprintf(section, sizeof(section), "way%d_%d", direction, way);
-    return File(false).ReadString(section, "Name", "");
+    return HeldFile(file_, FileName, false).ReadString(section, "Name", "");
 }
 
 // Written on a fresh read: the print and auto settings write the same file
-// through their own objects, and their keys must not be lost.
+// through their own objects.
 void TVoktSettings::WriteBack(const char* key, bool on) {
     if (!FileName.empty())
-        File(true).WriteBool(kVokt, key, on);
+        HeldFile(file_, FileName, true).WriteBool(kVokt, key, on);
 }
 
 void TVoktSettings::SetBackUp(bool on) {

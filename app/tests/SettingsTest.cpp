@@ -176,15 +176,16 @@ TEST(Settings, WriteBacksTouchOnlyTheirKey) {
     EXPECT_EQ(ReadAll(path).rfind(Cp("; станция\r\n"), 0), 0u);
 }
 
-// The settings keep the file as loaded; a write-back must not put back that
-// older view over keys the print and auto settings wrote in the meantime.
+// The settings and the print settings keep the file as they read it; a
+// write-back must not put that older view back over keys written since.
 TEST(Settings, WriteBackKeepsKeysWrittenSinceTheLoad) {
     TempDir dir;
     const std::string path = dir.Write("config.ini", Cp(kConfig));
     TVoktSettings s;
     s.Load(path);
-    s.PrintSetting->SetPrintFlow(true);
+    EXPECT_FALSE(s.PrintSetting->Econom());  // the print settings have read the file too
     s.AutoSettings->SetMultip(2, 3, 5);
+    s.PrintSetting->SetPrintFlow(true);
     s.SetRegSmena(true);
     s.SetBackUp(true);
 

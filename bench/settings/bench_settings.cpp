@@ -74,10 +74,19 @@ void ListTracks(const std::string& folder, int directions, int ways) {
             named += !s.WayName(d.Index, w).empty();
     }
     const double t2 = NowMs();
+    // What the print dialog asks for first.
+    app::TVoktPrintSetting& print = *s.PrintSetting;
+    const size_t printed = print.FullReportPath().size() + print.GraphReportPath().size() +
+                           print.VU45FrontPath().size() + print.VU45BackPath().size() +
+                           print.CommentsReportPath().size() + print.FullReportAndCommentsPath().size() +
+                           print.UsersMonitoringPath().size() + size_t(print.Econom() + print.EconomMode() +
+                           print.PrintFlow() + print.PrintPressureNM() + print.TimeDelimeter() +
+                           print.XValuesTime() + print.PrintComments() + print.PrintCommentsNewPage());
+    const double t3 = NowMs();
     const int tracks = directions * ways;
-    std::printf("%8d tracks: load %9.1f ms, list names %9.1f ms (%6.2f us a track, %zu named); "
-                "file read %.1f ms, load+list / read %.0f\n",
-                tracks, t1 - t0, t2 - t1, (t2 - t1) * 1000 / tracks, named, floor,
+    std::printf("%8d tracks: load %9.1f ms, list names %9.1f ms (%6.2f us a track, %zu named), "
+                "print settings %.1f ms (%zu); file read %.1f ms, load+list / read %.0f\n",
+                tracks, t1 - t0, t2 - t1, (t2 - t1) * 1000 / tracks, named, t3 - t2, printed, floor,
                 (t2 - t0) / (floor > 0 ? floor : 1e-3));
 }
 

@@ -106,7 +106,6 @@ public:
 private:
     int Get(const char* family, int i, int j) const;
     void Set(const char* family, int i, int j, int value);
-    platform::TIniFile& Fresh() const;
     std::string path_;
     mutable std::unique_ptr<platform::TIniFile> ini_;
 };
@@ -174,6 +173,7 @@ private:
     int Int(int field);
     void Write(int field, const std::string& value);
     std::string path_;
+    std::unique_ptr<platform::TIniFile> ini_;
     std::vector<std::optional<std::string>> cache_;
 };
 
@@ -254,10 +254,8 @@ public:
 private:
     bool ReadDirections(const platform::TIniFile& ini);
     void ReadGeneral(const platform::TIniFile& ini);
-    // The file as the last load (or write-back) read it, read afresh when
-    // asked or when FileName has been pointed elsewhere since.
-    platform::TIniFile& File(bool fresh) const;
     void WriteBack(const char* key, bool on);
+    // The file as the last load or write-back read it.
     mutable std::unique_ptr<platform::TIniFile> file_;
 };
 
