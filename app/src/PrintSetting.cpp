@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 
-#include "platform/Ini.h"
+#include "HeldFile.h"
 
 namespace app {
 
@@ -46,7 +46,9 @@ std::string TVoktPrintSetting::Text(int field) {
     if (cached)
         return *cached;
     const Field& f = kFields[field];
-    const platform::TIniFile ini(path_);
+    // One read of the file serves the first call of every getter: the print
+    // dialog asks for them all at once.
+    const platform::TIniFile& ini = HeldFile(ini_, path_, false);
     switch (f.kind) {
     case kBool: cached = std::string(1, ini.ReadBool(kSection, f.key, false) ? '1' : '0'); break;
     case kInt: cached = std::to_string(ini.ReadInteger(kSection, f.key, std::stoi(f.def))); break;
@@ -60,7 +62,7 @@ int TVoktPrintSetting::Int(int field) { return std::stoi(Text(field)); }
 void TVoktPrintSetting::Write(int field, const std::string& value) {
     if (Text(field) == value)
         return;
-    platform::TIniFile(path_).WriteString(kSection, kFields[field].key, value);
+    HeldFile(ini_, path_, true).WriteString(kSection, kFields[field].key, value);
     cache_[size_t(field)] = value;  // only after the file took it
 }
 

@@ -1,11 +1,13 @@
 #include "app/Settings.h"
 
+#include "HeldFile.h"
 #include "app/Vocabulary.h"
 #include "platform/Ini.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace app {
 
@@ -71,13 +73,33 @@ std::optional<std::string> TDirectionList::NameByIndex(int index) const {
     return std::nullopt;
 }
 
+// One more than the largest index. A file may hold the largest int as an
+// index; the next one would not fit, so the lowest positive index no other
+// direction has is taken instead.
 TDirection& TDirectionList::Add() {
     int largest = 0;
     for (const auto& d : items_)
         largest = std::max(largest, d.Index);
+    const int index = largest < std::numeric_limits<int>::max() ? largest + 1 : LowestFreeIndex();
     TDirection& d = items_.emplace_back();
-    d.Index = largest + 1;
+    d.Index = index;
     return d;
+}
+
+int TDirectionList::LowestFreeIndex() const {
+    std::vector<int> used;
+    for (const auto& d : items_)
+        if (d.Index > 0)
+            used.push_back(d.Index);
+    std::sort(used.begin(), used.end());
+    int free = 1;
+    for (int index : used) {
+        if (index > free)
+            break;
+        if (index == free)
+            ++free;
+    }
+    return free;
 }
 
 // ---- TKPressList ----
@@ -134,19 +156,19 @@ std::optional<uint8_t> TMiAddressList::Get(int position) const {
 
 // ---- TVoktAutoSettings ----
 
-TVoktAutoSettings::TVoktAutoSettings(std::string path) : ini_(std::make_unique<platform::TIniFile>(std::move(path))) {}
+TVoktAutoSettings::TVoktAutoSettings(std::string path) : path_(std::move(path)) {}
 TVoktAutoSettings::~TVoktAutoSettings() = default;
 
+// Read on each call: another window may have written since. Nothing is read
+// before the first call, so a load does not pay for a second read of the file.
 int TVoktAutoSettings::Get(const char* family, int i, int j) const {
-    ini_->Reload();  // another window may have written since
-    return ini_->ReadInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), -1);
+    return HeldFile(ini_, path_, true).ReadInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), -1);
 }
 
 void TVoktAutoSettings::Set(const char* family, int i, int j, int value) {
     if (i <= 0 || j <= 0)
         return;
-    ini_->Reload();
-    ini_->WriteInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), value);
+    HeldFile(ini_, path_, true).WriteInteger("AutoSettings", family + std::to_string(i) + "_" + std::to_string(j), value);
 }
 
 int TVoktAutoSettings::KPress(int i, int j) const { return Get("KPress", i, j); }
@@ -186,7 +208,7 @@ bool TVoktSettings::Load(const std::string& path) {
     if (!platform::FileExists(path))
         return false;
     FileName = path;
-    const platform::TIniFile ini(path);
+    const platform::TIniFile& ini = HeldFile(file_, path, true);
     const bool haveDirections = ReadDirections(ini);
     PrintSetting = std::make_unique<TVoktPrintSetting>(path);
     ReadGeneral(ini);
@@ -201,11 +223,12 @@ bool TVoktSettings::ReadDirections(const platform::TIniFile& ini) {
     for (int n = 0;; ++n) {
         if (!ini.ValueExists(s, Key("IndexDir", n)) || !ini.ValueExists(s, Key("NameDir", n)))
             break;
-        TDirection& d = Directions.Add();
+        TDirection d;
         d.Name = ini.ReadString(s, Key("NameDir", n), std::to_string(n));
         d.Index = ini.ReadInteger(s, Key("IndexDir", n), n);
         d.Ways.Parse(ini.ReadString(s, Key("DirWays", n), ""), ',');
         d.Policy = uint8_t(ParsePolicy(ini.ReadString(s, Key("SelectWay", n), "").substr(0, 255)));
+        Directions.Append(std::move(d));
     }
     return Directions.Count() > 0;
 }
@@ -283,25 +306,30 @@ int TVoktSettings::FlowThreshold(int modeCode) const {
 }
 
 std::string TVoktSettings::WayName(int direction, int way) const {
-    if (FileName.empty() || !platform::FileExists(FileName))
+    if (FileName.empty())
         return {};
     char section[64];
     std::snprintf(section, sizeof(section), "way%d_%d", direction, way);
-    return platform::TIniFile(FileName).ReadString(section, "Name", "");
+    return HeldFile(file_, FileName, false).ReadString(section, "Name", "");
+}
+
+// Written on a fresh read: the print and auto settings write the same file
+// through their own objects.
+void TVoktSettings::WriteBack(const char* key, bool on) {
+    if (!FileName.empty())
+        HeldFile(file_, FileName, true).WriteBool(kVokt, key, on);
 }
 
 void TVoktSettings::SetBackUp(bool on) {
     if (on == BackUp)
         return;
     BackUp = on;
-    if (!FileName.empty())
-        platform::TIniFile(FileName).WriteBool(kVokt, "BackUp", on);
+    WriteBack("BackUp", on);
 }
 
 void TVoktSettings::SetRegSmena(bool on) {
     RegSmena = on;
-    if (!FileName.empty())
-        platform::TIniFile(FileName).WriteBool(kVokt, "RegSmena", on);
+    WriteBack("RegSmena", on);
 }
 
 }  // namespace app

@@ -176,12 +176,79 @@ TEST(Settings, WriteBacksTouchOnlyTheirKey) {
     EXPECT_EQ(ReadAll(path).rfind(Cp("; станция\r\n"), 0), 0u);
 }
 
+// The settings and the print settings keep the file as they read it; a
+// write-back must not put that older view back over keys written since.
+TEST(Settings, WriteBackKeepsKeysWrittenSinceTheLoad) {
+    TempDir dir;
+    const std::string path = dir.Write("config.ini", Cp(kConfig));
+    TVoktSettings s;
+    s.Load(path);
+    EXPECT_FALSE(s.PrintSetting->Econom());  // the print settings have read the file too
+    s.AutoSettings->SetMultip(2, 3, 5);
+    s.PrintSetting->SetPrintFlow(true);
+    s.SetRegSmena(true);
+    s.SetBackUp(true);
+
+    const platform::TIniFile file(path);
+    EXPECT_TRUE(file.ReadBool("Print", "PrintFlow", false));
+    EXPECT_EQ(file.ReadInteger("AutoSettings", "Multip2_3", -1), 5);
+    EXPECT_TRUE(file.ReadBool("VOKT", "RegSmena", false));
+    EXPECT_TRUE(file.ReadBool("VOKT", "BackUp", false));
+    EXPECT_EQ(s.WayName(1, 2), "Путь 2а");
+}
+
 TEST(Settings, FailedWriteBackReachesTheCaller) {
     TempDir dir;
     TVoktSettings s;
     s.Load(dir.Write("config.ini", Cp(kConfig)));
     s.FileName = dir.Write("blocker", "x") + "/config.ini";  // cannot be written by anyone
     EXPECT_THROW(s.SetRegSmena(true), platform::EFileError);
+}
+
+TEST(Settings, DirectionIndicesFromTheFile) {
+    struct Case {
+        const char* what;
+        const char* section;
+        std::vector<int> indices;
+    };
+    const Case cases[] = {
+        {"largest index, then one without a number: the position is its index",
+         "IndexDir0=2147483647\r\nNameDir0=A\r\nIndexDir1=\r\nNameDir1=B\r\n", {2147483647, 1}},
+        {"unreadable and negative indices", "IndexDir0=x\r\nNameDir0=A\r\nIndexDir1=-2147483648\r\nNameDir1=B\r\n"
+         "IndexDir2=99999999999\r\nNameDir2=C\r\n", {0, -2147483648, 2}},
+        {"a number without a name ends the list", "IndexDir0=3\r\nNameDir0=A\r\nIndexDir1=4\r\nIndexDir2=5\r\nNameDir2=C\r\n",
+         {3}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        TVoktSettings s;
+        EXPECT_TRUE(s.Load(dir.Write("config.ini", std::string("[Directions]\r\n") + c.section))) << c.what;
+        std::vector<int> got;
+        for (int i = 0; i < s.Directions.Count(); ++i)
+            got.push_back(s.Directions.Get(i).Index);
+        EXPECT_EQ(got, c.indices) << c.what;
+    }
+}
+
+TEST(SettingsLists, NewDirectionTakesAnIndexNoOtherHas) {
+    struct Case {
+        std::vector<int> existing;
+        int expected;
+    };
+    const Case cases[] = {
+        {{}, 1},
+        {{7}, 8},
+        {{-5}, 1},
+        // Past the largest int the lowest free positive index is taken.
+        {{2147483647}, 1},
+        {{2, 2147483647, 1, 4}, 3},
+    };
+    for (const auto& c : cases) {
+        TDirectionList dirs;
+        for (int index : c.existing)
+            dirs.Add().Index = index;
+        EXPECT_EQ(dirs.Add().Index, c.expected) << ::testing::PrintToString(c.existing);
+    }
 }
 
 TEST(SettingsLists, ChannelWaysAndAddresses) {

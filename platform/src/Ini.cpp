@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,13 +38,11 @@ unsigned char FoldByte(unsigned char c) {
     return c;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldByte(static_cast<unsigned char>(a[i])) != FoldByte(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+std::string Fold(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        c = char(FoldByte(static_cast<unsigned char>(c)));
+    return out;
 }
 
 // "[name]" → name; not a section line → false.
@@ -89,6 +87,10 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 
 }  // namespace
 
+size_t TIniFile::KeyIdHash::operator()(const KeyId& k) const noexcept {
+    return std::hash<std::string>{}(k.name) ^ (k.section * 0x9E3779B97F4A7C15ULL);
+}
+
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) { Reload(); }
 
 bool TIniFile::Exists() const { return exists_; }
@@ -97,12 +99,12 @@ void TIniFile::Reload() {
     raw_.clear();
     exists_ = false;
     std::ifstream in(path_, std::ios::binary);
-    if (!in)
+    if (!in) {
+        Index();
         return;
+    }
     exists_ = true;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    const std::string data = buf.str();
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     eol_ = data.find("\r\n") != std::string::npos || data.find('\n') == std::string::npos ? "\r\n" : "\n";
     finalNewline_ = data.empty() || data.back() == '\n';
     size_t start = 0;
@@ -110,53 +112,62 @@ void TIniFile::Reload() {
         size_t end = data.find('\n', start);
         if (end == std::string::npos)
             end = data.size();
-        std::string line = data.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        raw_.push_back(std::move(line));
+        size_t len = end - start;
+        if (len > 0 && data[start + len - 1] == '\r')
+            --len;
+        raw_.emplace_back(data, start, len);
         start = end + 1;
     }
+    Index();
 }
 
-int TIniFile::FindSection(std::string_view section) const {
-    const std::string want = Encode(section);
-    std::string_view name;
-    for (size_t i = 0; i < raw_.size(); ++i)
-        if (SectionName(raw_[i], name) && SameName(name, want))
-            return int(i);
-    return -1;
-}
-
-int TIniFile::FindKey(int sectionLine, std::string_view key) const {
-    const std::string want = Encode(key);
+// Only the first section of a name is ever read, and inside it only the
+// first line of a key; later ones are kept on disk but not indexed.
+void TIniFile::Index() {
+    sections_.clear();
+    keys_.clear();
+    bool readable = false;
+    size_t header = kNone;
     std::string_view name;
     std::string_view k;
     std::string_view v;
-    for (size_t i = size_t(sectionLine) + 1; i < raw_.size(); ++i) {
-        if (SectionName(raw_[i], name))
-            return -1;
-        if (KeyLine(raw_[i], k, v) && SameName(k, want))
-            return int(i);
+    for (size_t i = 0; i < raw_.size(); ++i) {
+        if (SectionName(raw_[i], name)) {
+            readable = sections_.emplace(Fold(name), i).second;
+            header = i;
+            continue;
+        }
+        if (readable && KeyLine(raw_[i], k, v))
+            keys_.emplace(KeyId{header, Fold(k)}, i);
     }
-    return -1;
 }
 
-bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) >= 0; }
+size_t TIniFile::FindSection(std::string_view section) const {
+    const auto it = sections_.find(Fold(Encode(section)));
+    return it == sections_.end() ? kNone : it->second;
+}
+
+size_t TIniFile::FindKey(size_t sectionLine, std::string_view key) const {
+    const auto it = keys_.find(KeyId{sectionLine, Fold(Encode(key))});
+    return it == keys_.end() ? kNone : it->second;
+}
+
+bool TIniFile::SectionExists(std::string_view section) const { return FindSection(section) != kNone; }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
-    const int s = FindSection(section);
-    return s >= 0 && FindKey(s, key) >= 0;
+    const size_t s = FindSection(section);
+    return s != kNone && FindKey(s, key) != kNone;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view def) const {
-    const int s = FindSection(section);
-    const int line = s < 0 ? -1 : FindKey(s, key);
-    if (line < 0)
+    const size_t s = FindSection(section);
+    const size_t line = s == kNone ? kNone : FindKey(s, key);
+    if (line == kNone)
         return std::string(def);
     std::string_view k;
     std::string_view v;
-    KeyLine(raw_[size_t(line)], k, v);
+    KeyLine(raw_[line], k, v);
     return Cp1251ToUtf8(CleanValue(v));
 }
 
@@ -210,25 +221,18 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     std::vector<std::string> keys;
-    const int s = FindSection(section);
-    if (s < 0)
+    const size_t s = FindSection(section);
+    if (s == kNone)
         return keys;
     std::string_view name;
     std::string_view k;
     std::string_view v;
-    std::vector<std::string> seen;
-    for (size_t i = size_t(s) + 1; i < raw_.size(); ++i) {
+    for (size_t i = s + 1; i < raw_.size(); ++i) {
         if (SectionName(raw_[i], name))
             break;
-        if (!KeyLine(raw_[i], k, v))
-            continue;
-        bool dup = false;
-        for (const auto& prev : seen)
-            dup = dup || SameName(prev, k);
-        if (dup)
-            continue;
-        seen.emplace_back(k);
-        keys.push_back(Cp1251ToUtf8(k));
+        // A repeated key is listed once, in the spelling of its first line.
+        if (KeyLine(raw_[i], k, v) && keys_.at(KeyId{s, Fold(k)}) == i)
+            keys.push_back(Cp1251ToUtf8(k));
     }
     return keys;
 }
@@ -245,32 +249,33 @@ std::vector<std::string> TIniFile::ReadSections() const {
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     std::vector<std::string> next = raw_;
     const std::string line = Encode(key) + "=" + Encode(value);
-    const int s = FindSection(section);
-    if (s < 0) {
+    const size_t s = FindSection(section);
+    const size_t k = s == kNone ? kNone : FindKey(s, key);
+    if (s == kNone) {
         if (!next.empty() && !TrimView(next.back()).empty())
             next.emplace_back();
         next.push_back("[" + Encode(section) + "]");
         next.push_back(line);
+    } else if (k != kNone) {
+        next[k] = line;
     } else {
-        const int k = FindKey(s, key);
-        if (k >= 0) {
-            next[size_t(k)] = line;
-        } else {
-            // After the section's last non-blank line, so blank separators stay between sections.
-            size_t pos = size_t(s) + 1;
-            std::string_view name;
-            size_t lastContent = size_t(s);
-            while (pos < next.size() && !SectionName(next[pos], name)) {
-                if (!TrimView(next[pos]).empty())
-                    lastContent = pos;
-                ++pos;
-            }
-            next.insert(next.begin() + long(lastContent) + 1, line);
+        // After the section's last non-blank line, so blank separators stay between sections.
+        size_t pos = s + 1;
+        std::string_view name;
+        size_t lastContent = s;
+        while (pos < next.size() && !SectionName(next[pos], name)) {
+            if (!TrimView(next[pos]).empty())
+                lastContent = pos;
+            ++pos;
         }
+        next.insert(next.begin() + long(lastContent) + 1, line);
     }
     Save(next);
     raw_ = std::move(next);
     exists_ = true;
+    // A replaced line keeps its place and its key; anything else moves lines.
+    if (k == kNone)
+        Index();
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

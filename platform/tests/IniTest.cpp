@@ -107,6 +107,56 @@ TEST(Ini, WriteKeepsEveryOtherLineByteForByte) {
     EXPECT_EQ(TIniFile(path).ReadString("VOKT", "PressureUnit", ""), "1");
 }
 
+// Writes that insert lines move every line after them; the object's own
+// reads must still see exactly what a fresh read of the file sees.
+TEST(Ini, ReadsAfterWritesMatchTheFile) {
+    TempDir dir;
+    const std::string path = dir.Write("moved.ini",
+                                       "[A]\r\nK1=1\r\n\r\n[B]\r\nK2=2\r\n[a]\r\nK3=3\r\n[C]\r\nk2=x\r\nK2=y\r\n");
+    TIniFile ini(path);
+    ini.WriteString("A", "New", "n");  // inserted: [B], [a] and [C] move down
+    ini.WriteString("b", "K2", "22");  // replaced in place
+    ini.WriteString("D", "K4", "4");   // a new section at the end
+    ini.WriteString("A", "K3", "33");  // only the repeated [a] had it: lands in the first
+    const TIniFile fresh(path);
+
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"A", "K1", "1"}, {"a", "new", "n"}, {"A", "K3", "33"}, {"B", "K2", "22"},
+        {"C", "K2", "x"}, {"D", "K4", "4"},  {"B", "K1", "-"},  {"E", "K1", "-"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "-"), c.expected) << c.section << "/" << c.key;
+        EXPECT_EQ(fresh.ReadString(c.section, c.key, "-"), c.expected) << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(ini.ReadSection("a"), (std::vector<std::string>{"K1", "New", "K3"}));
+    EXPECT_EQ(ini.ReadSection("C"), (std::vector<std::string>{"k2"}));
+    EXPECT_EQ(ini.ReadSections(), fresh.ReadSections());
+}
+
+// Every section and key of a large file is found; a key is looked up in its
+// own section only, even when the name recurs in every section.
+TEST(Ini, FindsEveryKeyOfAFileWithManySections) {
+    TempDir dir;
+    std::string text = "[Directions]\r\n";
+    for (int n = 0; n < 2000; ++n)
+        text += "IndexDir" + std::to_string(n) + "=" + std::to_string(n * 3) + "\r\n";
+    for (int n = 0; n < 2000; ++n)
+        text += "[way1_" + std::to_string(n) + "]\r\nName=" + std::to_string(n * 7) + "\r\n";
+    TIniFile ini(dir.Write("big.ini", text));
+    for (int n = 0; n < 2000; n += 37) {
+        EXPECT_EQ(ini.ReadInteger("directions", "indexdir" + std::to_string(n), -1), n * 3) << n;
+        EXPECT_EQ(ini.ReadInteger("WAY1_" + std::to_string(n), "NAME", -1), n * 7) << n;
+    }
+    EXPECT_FALSE(ini.ValueExists("Directions", "Name"));
+    EXPECT_FALSE(ini.ValueExists("way1_2000", "Name"));
+    EXPECT_EQ(ini.ReadSection("Directions").size(), 2000u);
+}
+
 TEST(Ini, MissingFileIsCreatedOnWrite) {
     TempDir dir;
     const std::string path = dir.File("new.ini");

@@ -47,9 +47,13 @@ public:
     const TDirection& Get(int position) const { return items_.at(position); }
     std::optional<std::string> NameByIndex(int index) const;
     TDirection& Add();
+    // A direction whose index is already known (read from the file): unlike
+    // Add, no search for the largest index, so loading stays linear.
+    void Append(TDirection direction) { items_.push_back(std::move(direction)); }
     void Clear() { items_.clear(); }
 
 private:
+    int LowestFreeIndex() const;
     std::vector<TDirection> items_;
 };
 
@@ -102,7 +106,8 @@ public:
 private:
     int Get(const char* family, int i, int j) const;
     void Set(const char* family, int i, int j, int value);
-    std::unique_ptr<platform::TIniFile> ini_;
+    std::string path_;
+    mutable std::unique_ptr<platform::TIniFile> ini_;
 };
 
 // Section "BasePressure": pressures in the settings' unit on disk, returned
@@ -168,6 +173,7 @@ private:
     int Int(int field);
     void Write(int field, const std::string& value);
     std::string path_;
+    std::unique_ptr<platform::TIniFile> ini_;
     std::vector<std::optional<std::string>> cache_;
 };
 
@@ -181,6 +187,7 @@ public:
     bool Load(const std::string& path);
 
     int FlowThreshold(int modeCode) const;
+    // From the file as loaded: listing every track never reads it again.
     std::string WayName(int direction, int way) const;
     void SetBackUp(bool on);
     void SetRegSmena(bool on);
@@ -247,6 +254,9 @@ public:
 private:
     bool ReadDirections(const platform::TIniFile& ini);
     void ReadGeneral(const platform::TIniFile& ini);
+    void WriteBack(const char* key, bool on);
+    // The file as the last load or write-back read it.
+    mutable std::unique_ptr<platform::TIniFile> file_;
 };
 
 // Reads a float key with ParseFloat (point or comma).
