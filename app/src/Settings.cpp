@@ -269,7 +269,7 @@ void TVoktSettings::ReadGeneral(const platform::TIniFile& ini) {
     CryptDB = b("CryptDB", false);
     CryptKey = str("CryptKey", "Ruvelo3");
     AdminPassword = str("AdminPassword", "Ruvelo3");
-    ServicePassword = str("ServicePassword", "9163");
+    ServicePassword = str("ServicePassword", "");
     BackUp = b("BackUp", false);
     StartServer = b("StartServer", false);
     VisibleSaveBtn = b("VisibleSaveBtn", true);

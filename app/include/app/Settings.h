@@ -223,7 +223,10 @@ public:
     bool CryptDB = false;
     std::string CryptKey = "Ruvelo3";
     std::string AdminPassword = "Ruvelo3";
-    std::string ServicePassword = "9163";
+    // No built-in service password: a station without one asks for it to be
+    // set. The stored value is an Argon2id hash (a plain value from an older
+    // file still compares once and is then replaced).
+    std::string ServicePassword;
     bool BackUp = false;
     bool StartServer = false;
     bool VisibleSaveBtn = true;
