@@ -6,8 +6,12 @@
 #   3 stand             stand model, polling thread, reading devices
 #   4 algo, radio       step engine and diagnostics, radio link (use the stand)
 #   5 system            start and stop of the whole core
-#   6 ui, reports, access, service
-#   7 programs          ovit, ovitctl, standsim
+#   6 cert, the Qt-free cores of access and service
+#   7 ui                shared widgets, the chart
+#   8 reports           report engine and print module (draws the chart)
+#   9 the windows of access and service
+#  10 desk              the operator's windows
+#  11 programs          ovit, ovitctl, standsim
 # The link library hdlc stands apart: it links nothing of the program.
 
 # Remembers a target's layer and dependencies; ovit_verify_layers checks them
@@ -51,11 +55,11 @@ function(ovit_library name)
   endif()
 endfunction()
 
-# ovit_program(NAME SOURCES ... DEPS ...): a program, layer 7.
+# ovit_program(NAME SOURCES ... DEPS ...): a program, layer 11.
 function(ovit_program name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  ovit_check_layers(${name} 7 ${A_DEPS})
+  ovit_check_layers(${name} 11 ${A_DEPS})
   target_link_libraries(${name} PRIVATE ${A_DEPS})
 endfunction()
 
