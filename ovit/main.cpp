@@ -2,6 +2,7 @@
 // loop. Whatever way it ends (a failed start, the window closed, SIGTERM from
 // a shutting-down computer), the core threads stop in order before exit.
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <memory>
 
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     ui::SetMainForm(frmMain.get());
+    // Without a window manager (a bare X server) maximising means nothing:
+    // take the screen's working area first.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        frmMain->setGeometry(screen->availableGeometry());
     frmMain->showMaximized();
 
     // SIGTERM and SIGINT close the window as the operator would, without
