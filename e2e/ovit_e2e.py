@@ -83,6 +83,8 @@ class TSession:
         global pyatspi
         import pyatspi  # noqa: after DISPLAY and the bus exist
         wait_for("the accessibility bus", lambda: pyatspi.Registry.getDesktop(0) is not None)
+        from gi.repository import Atspi
+        Atspi.set_timeout(3000, 10000)
 
     def start_sim(self):
         out = open(os.path.join(self.work, "standsim.out"), "w+")
@@ -209,7 +211,13 @@ class TSession:
             return node.name or ""
 
     def press(self, node):
-        node.queryAction().doAction(0)
+        """Presses and returns; a press that opens a modal box in the program
+        answers only once the box closes, so a missing reply is no failure."""
+        try:
+            node.queryAction().doAction(0)
+        except Exception as error:
+            if "Did not receive a reply" not in str(error):
+                raise
 
     def enabled(self, node):
         return node.getState().contains(pyatspi.STATE_ENABLED)

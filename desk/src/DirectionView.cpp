@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -154,7 +155,12 @@ void TDirectionView::Build() {
     }
     pages_->setCurrentIndex(0);
     connect(pages_->tabBar(), &QTabBar::tabBarClicked, this, [this](int) { ChannelTabChanging(); });
-    connect(pages_, &QTabWidget::currentChanged, this, [this](int page) { ChannelTabChange(page); });
+    // The change may ask the operator: the question runs after the tab
+    // switch has returned, not inside it.
+    connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
+        if (!restoring_)
+            QTimer::singleShot(0, this, [this, page] { ChannelTabChange(page); });
+    });
 }
 
 void TDirectionView::ChannelTabChanging() {

@@ -130,8 +130,9 @@ void TfrmMain::LayoutButtons() {
 }
 
 void TfrmMain::ApplyControls(const TControlState& s) {
+    // The mode indicator (cells 9 and 10) only shows; it stays enabled.
     for (int c = 0; c < CellCount; ++c)
-        if (c != 9)
+        if (c != 9 && c != cellIndikate)
             cells_[size_t(c)]->setEnabled(s.Enabled[size_t(c)]);
     // Saving waits for the certificate form: never a dead click.
     sbSaveMeas->setEnabled(false);
