@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "SampleTest.h"
+#include "SmallDialogs.h"
 #include "ui/About.h"
 #include "ui/GraphControl.h"
 #include "ui/MessageBox.h"
@@ -212,5 +213,6 @@ int main(int argc, char** argv)
     Previews(test);
     MessageBoxes();
     Dialogs();
+    screens::SmallDialogs(SaveWidget);
     return g_failures == 0 ? 0 : 1;
 }
