@@ -219,6 +219,15 @@ class TSession:
             if "Did not receive a reply" not in str(error):
                 raise
 
+    def choose(self, root, item):
+        """Picks `item` in the open list of a combo box with a real click on
+        it (the list offers no selection through the accessibility bus)."""
+        node = self.wait_node(root, "the list item %r" % item, role="list item", name=item, showing=True)
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x, y = box.x + box.width // 2, box.y + box.height // 2
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True,
+                       env=dict(os.environ, DISPLAY=":%d" % self.display), timeout=20)
+
     def enabled(self, node):
         return node.getState().contains(pyatspi.STATE_ENABLED)
 

@@ -64,7 +64,6 @@ void TChannelView::ShowState() {
     if (test_.Diagnostic && mode >= 0)
         text = "Диагностика: " + text;
     lblMode_->setText(text);
-    lblMode_->setAccessibleName("Режим");
 }
 
 void TChannelView::RequestMode(int mode) {

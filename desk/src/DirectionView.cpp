@@ -9,14 +9,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "ChannelView.h"
-#include "TrackChoice.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
 #include "system/System.h"
 #include "ui/GraphControl.h"
 #include "ui/MessageBox.h"
+#include "ui/NewTrain.h"
 #include "ui/ViewHelpers.h"
 
 namespace desk {
@@ -101,6 +102,7 @@ void TDirectionView::Build() {
     scroll_ = new QScrollArea(panel_);
     scroll_->setWidgetResizable(true);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget(scroll_);
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(3, 3, 3, 3);
@@ -228,23 +230,21 @@ void TDirectionView::ChannelTabChange(int page) {
         } else if (const app::TDirection* d = Settings()) {
             candidates = d->Ways.Items();
         }
-        std::vector<TTrackItem> items;
         std::sort(candidates.begin(), candidates.end());
+        std::vector<int> free;
         for (int track : candidates) {
             bool held = false;
             for (const auto& other : channels_)
                 held = held || (other.get() != v && other->Track() == track);
             if (!held)
-                items.push_back({track, QString::fromStdString(ovsys::System().Settings->WayName(direction_, track))});
+                free.push_back(track);
         }
-        for (TTrackItem& item : items)
-            if (item.Name.isEmpty())
-                item.Name = QString::number(item.Track);
-        const std::optional<int> track = ChooseTrack(sheet_->window(), items);
-        if (!track) {
+        ui::TfrmNewTrain dialog(*ovsys::System().Settings, sheet_->window());
+        if (dialog.ChooseTrack(direction_, free) != QDialog::Accepted || dialog.ChosenTrack() == -1) {
             Restore();
             return;
         }
+        const std::optional<int> track = dialog.ChosenTrack();
         v->SetTrack(*track);
         pages_->setTabText(page, QString("%1 || %2").arg(v->TabNumber()).arg(v->TrackCaption()));
         ui::TGraphControl* preview = PreviewOf(*v);

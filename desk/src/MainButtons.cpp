@@ -54,7 +54,6 @@ void TfrmMain::LayoutButtons() {
     pnlIndikate->setAlignment(Qt::AlignCenter);
     pnlIndikate->setFrameShape(QFrame::Panel);
     pnlIndikate->setFrameShadow(QFrame::Sunken);
-    pnlIndikate->setAccessibleName("Режим");
     QFont indikateFont = pnlIndikate->font();
     indikateFont.setBold(true);
     indikateFont.setPointSize(indikateFont.pointSize() + 2);

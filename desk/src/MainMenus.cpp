@@ -10,6 +10,7 @@
 #include "app/Settings.h"
 #include "system/System.h"
 #include "ui/About.h"
+#include "ui/DownPress.h"
 #include "ui/MessageBox.h"
 
 namespace desk {
@@ -35,7 +36,19 @@ void TfrmMain::BuildMenus() {
     miSmena->setCheckable(true);
     connect(miSmena, &QAction::toggled, this, [](bool on) { ovsys::System().Settings->SetRegSmena(on); });
     Waiting(service, "Настройка", "Откроется в окне сервисных настроек (следующая версия)");
-    Waiting(service, "Разрядка", "Откроется в окне разрядки состава (следующая версия)");
+    QAction* discharge = service->addAction("Разрядка");
+    connect(discharge, &QAction::triggered, this, [this] {
+        ovsys::TSystem& system = ovsys::System();
+        ui::TfrmDownPress dialog(*system.Settings, *system.Stand, this);
+        // A channel with a train is found by its controller and channel.
+        dialog.SetTrainCheck([this](int controller, int channel) {
+            for (TChannelView* v : AllChannels())
+                if (v->ControllerIndex() == controller && v->ChannelIndex() == channel && v->IsBusy())
+                    return true;
+            return false;
+        });
+        dialog.exec();
+    });
     service->addSeparator();
     Waiting(service, "Перенос в Архив", "Доступно на странице журнала (следующая версия)");
     Waiting(service, "Восстановить из Архива", "Доступно на странице журнала (следующая версия)");
