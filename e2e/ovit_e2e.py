@@ -44,10 +44,11 @@ def free_display():
 
 
 class TSession:
-    def __init__(self, name, with_sim=True):
+    def __init__(self, name, with_sim=True, scenario=None, shots=None):
         self.name = name
         self.work = tempfile.mkdtemp(prefix="ovit-e2e-%s-" % name)
-        self.shots = os.path.join(os.environ.get("OVIT_E2E_SHOTS", self.work), name)
+        self.shots = shots or os.path.join(os.environ.get("OVIT_E2E_SHOTS", self.work), name)
+        self.scenario = scenario
         os.makedirs(self.shots, exist_ok=True)
         self.home = os.path.join(self.work, "station")
         shutil.copytree(os.path.join(SOURCE, "station"), self.home)
@@ -88,8 +89,10 @@ class TSession:
 
     def start_sim(self):
         out = open(os.path.join(self.work, "standsim.out"), "w+")
-        self.sim = self._spawn([os.path.join(BIN, "standsim"), "--station", self.home, "--ports", self.ports,
-                                "--control", self.control], stdout=out, stderr=subprocess.STDOUT)
+        args = [os.path.join(BIN, "standsim"), "--station", self.home, "--ports", self.ports, "--control", self.control]
+        if self.scenario:
+            args += ["--scenario", self.scenario]
+        self.sim = self._spawn(args, stdout=out, stderr=subprocess.STDOUT)
 
         def ready():
             if self.sim.poll() is not None:
