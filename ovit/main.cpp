@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Settings.h"
+#include "StallWatch.h"
 #include "desk/Batteries.h"
 #include "desk/MainWindow.h"
 #include "desk/QtBridge.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
     if (QScreen* screen = QGuiApplication::primaryScreen())
         frmMain->setGeometry(screen->availableGeometry());
     frmMain->showMaximized();
+    TStallWatch stallWatch;
+    QTimer::singleShot(0, &stallWatch, [&stallWatch] { stallWatch.WindowShown(); });
 
     // SIGTERM and SIGINT close the window as the operator would, without
     // questions: busy channels ended, the core stopped, the journal closed.
