@@ -60,8 +60,4 @@ def main(folder):
 
 
 if __name__ == "__main__":
-    try:
-        main(sys.argv[1])
-    except e.E2EFailure as failure:
-        print("demo FAILED:", failure)
-        sys.exit(1)
+    e.run(main, sys.argv[1])

@@ -10,6 +10,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -19,6 +20,16 @@ SOURCE = os.environ.get("OVIT_SOURCE_DIR", os.path.dirname(os.path.dirname(os.pa
 
 class E2EFailure(AssertionError):
     pass
+
+
+def run(main, *args):
+    """Runs a test's main; a failure prints its reason (CTest looks for
+    "FAILED:") and exits 1."""
+    try:
+        main(*args)
+    except E2EFailure as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
 
 
 def wait_for(what, condition, timeout=15.0, step=0.05):

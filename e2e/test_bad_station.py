@@ -125,8 +125,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except e.E2EFailure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
+    e.run(main)

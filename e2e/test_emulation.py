@@ -1,5 +1,4 @@
 """No simulator: the ports question, "Да", and the window says it emulates."""
-import sys
 
 import ovit_e2e as e
 
@@ -23,8 +22,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except e.E2EFailure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
+    e.run(main)

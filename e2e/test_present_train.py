@@ -3,7 +3,6 @@ the inspection, press charging, and see the controller take the new
 set-point; SIGTERM then ends the busy channel and the stand takes the base
 pressure once more."""
 import signal
-import sys
 
 import ovit_e2e as e
 
@@ -58,8 +57,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except e.E2EFailure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
+    e.run(main)

@@ -2,7 +2,6 @@
 closing the program in order: the simulator sees the base pressure on every
 enabled channel, and ovit exits 0."""
 import signal
-import sys
 
 import ovit_e2e as e
 
@@ -60,8 +59,4 @@ def second_box(s):
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except e.E2EFailure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
+    e.run(main)

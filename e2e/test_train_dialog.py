@@ -1,7 +1,6 @@
 """A direction where every channel serves every track: the train dialog
 offers the tracks, the chosen one names the tab, and the next channel's
 dialog no longer offers it; cancelling brings the previous tab back."""
-import sys
 
 import ovit_e2e as e
 
@@ -52,8 +51,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except e.E2EFailure as failure:
-        print("FAILED:", failure)
-        sys.exit(1)
+    e.run(main)

@@ -116,8 +116,4 @@ def read_report(path):
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except e.E2EFailure as failure:
-        print("bench FAILED:", failure)
-        sys.exit(1)
+    e.run(main)
