@@ -88,7 +88,8 @@ void TfrmMain::BuildMenus() {
     Waiting(miAuthorization, "Смена пользователя", "Появится вместе со входом в систему (следующая версия)");
     miAuthorization->menuAction()->setVisible(false);
 
-    QMenu* help = bar->addMenu("Помощь");
+    QMenu* help = bar->addMenu("Справка");
+    help->setObjectName("miHelp");
     QAction* about = help->addAction("О программе");
     connect(about, &QAction::triggered, this, [this] {
         const app::TVoktSettings& s = *ovsys::System().Settings;
