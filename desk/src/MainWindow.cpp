@@ -37,6 +37,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), prompts_(std::make_un
 
 TfrmMain::~TfrmMain() {
     closing_ = true;
+    delete errorBox_;  // a tool window of its own, not a child
     ovsys::TSystem& system = ovsys::System();
     if (system.Stand) {
         system.Stand->RemoveChannelSubscriber(this);

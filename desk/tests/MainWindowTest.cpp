@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "algo/Diagnostic.h"
@@ -152,6 +153,39 @@ TEST_F(MainWindowTest, ClosingWithNoTrainAsksNothing) {
     EXPECT_TRUE(frm->close());
     QTest::qWait(50);
     EXPECT_FALSE(any.Answered());
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int VisibleErrorBoxes() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowTitle() == "Ошибка")
+            ++n;
+    return n;
+}
+
+TEST_F(MainWindowTest, StandErrorsShowOneBoxAMinuteAndAreAllLogged) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->show();
+    stand::TVOKT& stand = *ovsys::System().Stand;
+    ASSERT_TRUE(stand.OnStatusText);
+    stand.OnStatusText("Нет связи с радиосервером");
+    stand.OnStatusText("Радиосервер не отвечает");
+    EXPECT_EQ(VisibleErrorBoxes(), 1);
+    // The box does not wait for the operator: the window goes on.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const std::string log = ReadFile(platform::JoinPath(dir_.Path(), "LOG/System.txt"));
+    EXPECT_NE(log.find("Нет связи с радиосервером"), std::string::npos);
+    EXPECT_NE(log.find("Радиосервер не отвечает"), std::string::npos);
 }
 
 }  // namespace
