@@ -1,0 +1,128 @@
+#pragma once
+// The operator's one main window: the direction pages, the mode buttons that
+// drive the selected channel, the status bar and the menus. It brings the
+// core up when created and takes it down in order when destroyed.
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "deskcore/Controls.h"
+#include "deskcore/StatusRules.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QWidget;
+
+namespace journal { class TVoktDataBase; }
+
+namespace desk {
+
+class TChannelView;
+class TDirectionView;
+class TQtJournalPrompts;
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // False when the start-up failed or the operator declined to go on: the
+    // program then ends without its event loop.
+    bool InitOk() const { return initOk_; }
+    // The computer shuts down: busy channels are ended without questions and
+    // the window closes.
+    void CloseWithoutQuestions();
+
+    bool BlowDone = false;
+    bool SettingsOpen = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Start and stop (MainWindow.cpp).
+    void FormCreate();
+    bool CheckPorts();
+    bool OpenJournal();
+    void BuildDirections();
+    void DirectionChanged(int page);
+    void SyncSelection();
+    std::vector<TChannelView*> AllChannels() const;
+    TDirectionView* SelectedDirection() const;
+    TChannelView* SelectedChannel() const;
+
+    // The button grid (MainButtons.cpp).
+    void LayoutButtons();
+    void ApplyControls(const TControlState& state);
+    void UpdateControls();
+    void ResetControls();
+    void ModeChanged();
+    void Request(int mode);
+    void BeginClicked();
+    void EndClicked();
+    void SaveClicked();
+    void ToggleRequest(QPushButton* button, int mode);
+
+    // The status bar and the clock (MainStatus.cpp).
+    void BuildStatusBar();
+    void ShowDirectionCaption();
+    void ChannelPressure(int controller, int channel);
+    void ShowStandError(const std::string& text);
+    void Tick();
+
+    // The menus (MainMenus.cpp).
+    void BuildMenus();
+    void UpdateDiagnosticMenu();
+
+    bool initOk_ = false;
+    bool closing_ = false;
+    bool askOnClose_ = true;
+    std::unique_ptr<TQtJournalPrompts> prompts_;
+    std::unique_ptr<journal::TVoktDataBase> journal_;
+
+    QTabWidget* pcDirections = nullptr;
+    QWidget* tsJournal = nullptr;
+    std::vector<TDirectionView*> directions_;
+
+    QWidget* pnlControls = nullptr;
+    QPushButton* sbBegin = nullptr;
+    QPushButton* sbFastLoad = nullptr;
+    QPushButton* sbIntegrality = nullptr;
+    QPushButton* sbDensity = nullptr;
+    QPushButton* sbBraking = nullptr;
+    QPushButton* sbFastFurLough = nullptr;
+    QPushButton* sbBlow = nullptr;
+    QPushButton* cbRadio = nullptr;
+    QPushButton* sbLoad = nullptr;
+    QLabel* pnlIndikate = nullptr;
+    QPushButton* sbDeepBraking = nullptr;
+    QPushButton* sbFurLough = nullptr;
+    QPushButton* sbEnd = nullptr;
+    QPushButton* sbSaveMeas = nullptr;
+    QPushButton* btnZerro = nullptr;
+    QPushButton* Button1 = nullptr;
+    std::array<QWidget*, CellCount> cells_{};
+
+    std::array<QLabel*, 5> panels_{};
+    QTimer* Timer1 = nullptr;
+    bool blink_ = false;
+    TNoLinkCounter noLink_;
+    TStandErrorGate errorGate_;
+    QMessageBox* errorBox_ = nullptr;
+
+    QMenu* miDiagnostic = nullptr;
+    QAction* miFeelingUp = nullptr;
+    QAction* miArrow = nullptr;
+    QAction* miDeepBraking = nullptr;
+    QAction* miSmena = nullptr;
+    QMenu* miAuthorization = nullptr;
+};
+
+}  // namespace desk

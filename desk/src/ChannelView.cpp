@@ -1,0 +1,181 @@
+#include "ChannelView.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "DeskIcons.h"
+#include "app/Settings.h"
+#include "app/Vocabulary.h"
+#include "platform/Clock.h"
+#include "system/System.h"
+#include "ui/GraphControl.h"
+#include "ui/ViewHelpers.h"
+
+namespace desk {
+
+namespace {
+// Tab icons.
+constexpr int iconPresented = 2;
+constexpr int iconIdle = 3;
+
+double BasePressureAfterTrain() {
+    const app::TVoktSettings& s = *ovsys::System().Settings;
+    return s.BasePressure ? s.BasePressure->PressAfterCloseTrain() : 0.0;
+}
+}  // namespace
+
+TChannelView::TChannelView(QTabWidget* pages, int direction, int channel, int controller)
+    : pages_(pages), direction_(direction), channel_(channel), controller_(controller),
+      tabNumber_(pages->count()),
+      test_(*ovsys::System().Diagnostics, *ovsys::System().Stand, controller, channel,
+            BasePressureAfterTrain()) {
+    sheet_ = new QWidget;
+    auto* layout = new QVBoxLayout(sheet_);
+    layout->setContentsMargins(4, 4, 4, 4);
+    lblMode_ = new QLabel(sheet_);
+    lblMode_->setObjectName("lblMode");
+    QFont big = lblMode_->font();
+    big.setPointSize(14);
+    big.setBold(true);
+    lblMode_->setFont(big);
+    lblValues_ = new QLabel(sheet_);
+    lblValues_->setObjectName("lblValues");
+    chart_ = new ui::TGraphControl(sheet_, ui::TGraphSettings::From(*ovsys::System().Settings), ui::ImagesFolder());
+    layout->addWidget(lblMode_);
+    layout->addWidget(lblValues_);
+    layout->addWidget(chart_, 1);
+    pages_->addTab(sheet_, QString());
+    SetIcon(iconIdle);
+    ShowState();
+}
+
+TChannelView::~TChannelView() = default;
+
+void TChannelView::SetIcon(int icon) {
+    const int index = pages_->indexOf(sheet_);
+    if (index >= 0)
+        pages_->setTabIcon(index, DeskIcon(icon));
+}
+
+void TChannelView::ShowState() {
+    const int mode = test_.Mode();
+    QString text = mode < 0 ? QString("Состав не предъявлен") : QString::fromStdString(app::ModeName(mode));
+    if (test_.Diagnostic && mode >= 0)
+        text = "Диагностика: " + text;
+    lblMode_->setText(text);
+}
+
+void TChannelView::RequestMode(int mode) {
+    if (mode == test_.Mode())
+        return;
+    const int result = test_.SetMode(mode);
+    if (mode == app::modBlow && OnBlow)
+        OnBlow();
+    if (result == app::modPresented) {
+        chart_->Clear();
+        points_ = 0;
+        SetIcon(iconPresented);
+    }
+    ShowState();
+    if (OnModeChanged)
+        OnModeChanged(*this);
+}
+
+void TChannelView::Begin(int startMode, bool radio) {
+    test_.SetRadioMode(radio);
+    test_.Saved = false;
+    RequestMode(startMode);
+}
+
+void TChannelView::End(bool withSaveQuestion) {
+    (void)withSaveQuestion;  // the certificate form asks; it comes with the form
+    RequestMode(app::modNone);
+    if (test_.Mode() != app::modNone)
+        return;
+    test_.Diagnostic = false;
+    ShowState();
+    if (OnTestEnded)
+        OnTestEnded(*this);
+    SetIcon(iconIdle);
+}
+
+void TChannelView::StartFeelingSearch() {
+    test_.Diagnostic = true;
+    RequestMode(app::modFeeling);
+}
+
+void TChannelView::StartNarrowingSearch() {
+    test_.Diagnostic = true;
+    RequestMode(app::modArrow);
+}
+
+void TChannelView::ClearDiagnostic() {
+    test_.Diagnostic = false;
+}
+
+void TChannelView::Select(bool on) {
+    selected_ = on;
+}
+
+void TChannelView::SetTrack(int track) {
+    track_ = track;
+    trackName_.clear();
+    if (track == -1)
+        return;
+    if (stand::TChannel* ch = ovsys::System().Stand->GetChannel(controller_, channel_))
+        ch->Way = track;
+}
+
+QString TChannelView::TrackName() {
+    if (trackName_.isEmpty()) {
+        const stand::TController* c = ovsys::System().Stand->GetController(controller_);
+        const int dir = c ? c->Direction : direction_;
+        trackName_ = QString::fromStdString(ovsys::System().Settings->WayName(dir, track_));
+        if (trackName_.isEmpty() && track_ != -1)
+            trackName_ = QString::number(track_);
+    }
+    return trackName_;
+}
+
+QString TChannelView::TrackCaption() {
+    return track_ == -1 ? QString() : "Путь № " + TrackName();
+}
+
+void TChannelView::ChannelUpdate() {
+    test_.Release();
+    stand::TVOKT& stand = *ovsys::System().Stand;
+    stand::TChannel* ch = stand.GetChannel(controller_, channel_);
+    stand::TController* c = stand.GetController(controller_);
+    if (!ch || !c)
+        return;
+    const int mode = test_.Mode();
+    if (mode != app::modNone && mode != -1) {
+        // The step engine may have moved the mode on by itself.
+        ShowState();
+    }
+    const double pressure = ch->PressDevice.Filtered();
+    const double feed = c->NmDevice.Filtered();
+    const double flow = ch->FlowDevice.Filtered();
+    const int unit = ovsys::System().Settings->PressureUnit;
+    lblValues_->setText(QString("Давление ТМ: %1 %2    Давление НМ: %3 %2    Расход: %4")
+                            .arg(QString::fromStdString(app::FormatFixed(app::ToDisplayUnit(unit, pressure), 2)))
+                            .arg(QString::fromStdString(app::UnitName(unit)))
+                            .arg(QString::fromStdString(app::FormatFixed(app::ToDisplayUnit(unit, feed), 2)))
+                            .arg(QString::fromStdString(app::FormatFixed(flow, 0))));
+    if (!test_.IsBusy() || test_.BeginTick() < 0)
+        return;
+    TCurvePoint point;
+    point.Time = double(int64_t(platform::GetTick64()) - test_.BeginTick()) / 60000.0;
+    point.Pressure = pressure;
+    point.Feed = feed;
+    point.Flow = flow;
+    point.Mode = mode;
+    chart_->AddPoint(mode, QString(), feed, flow, pressure, point.Time);
+    ++points_;
+    SetIcon(points_ % 2 ? 5 : 4);
+    if (OnCurvePoint)
+        OnCurvePoint(*this, point);
+}
+
+}  // namespace desk

@@ -1,0 +1,113 @@
+// The main window's menus. Items whose windows come later stay disabled and
+// say so in their tooltip.
+#include "desk/MainWindow.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "ChannelView.h"
+#include "app/Settings.h"
+#include "system/System.h"
+#include "ui/About.h"
+#include "ui/DownPress.h"
+#include "ui/MessageBox.h"
+
+namespace desk {
+
+namespace {
+
+QAction* Waiting(QMenu* menu, const QString& caption, const QString& why) {
+    QAction* a = menu->addAction(caption);
+    a->setEnabled(false);
+    a->setToolTip(why);
+    a->setStatusTip(why);
+    return a;
+}
+
+}  // namespace
+
+void TfrmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu");
+    QMenu* service = bar->addMenu("Сервис");
+    service->setToolTipsVisible(true);
+    miSmena = service->addAction("Регистрировать смену");
+    miSmena->setCheckable(true);
+    connect(miSmena, &QAction::toggled, this, [](bool on) { ovsys::System().Settings->SetRegSmena(on); });
+    Waiting(service, "Настройка", "Откроется в окне сервисных настроек (следующая версия)");
+    QAction* discharge = service->addAction("Разрядка");
+    connect(discharge, &QAction::triggered, this, [this] {
+        ovsys::TSystem& system = ovsys::System();
+        ui::TfrmDownPress dialog(*system.Settings, *system.Stand, this);
+        // A channel with a train is found by its controller and channel.
+        dialog.SetTrainCheck([this](int controller, int channel) {
+            for (TChannelView* v : AllChannels())
+                if (v->ControllerIndex() == controller && v->ChannelIndex() == channel && v->IsBusy())
+                    return true;
+            return false;
+        });
+        dialog.exec();
+    });
+    service->addSeparator();
+    Waiting(service, "Перенос в Архив", "Доступно на странице журнала (следующая версия)");
+    Waiting(service, "Восстановить из Архива", "Доступно на странице журнала (следующая версия)");
+    Waiting(service, "Сжатие БД", "Доступно на странице журнала (следующая версия)");
+    Waiting(service, "Резервное копирование", "Доступно на странице журнала (следующая версия)");
+
+    miDiagnostic = bar->addMenu("Диагностика");
+    miDiagnostic->setToolTipsVisible(true);
+    miFeelingUp = miDiagnostic->addAction("Провоцирование чувствительного тормоза");
+    miArrow = miDiagnostic->addAction("Поиск сужения ТМ");
+    miDeepBraking = miDiagnostic->addAction("Глубокое торможение");
+    connect(miDiagnostic, &QMenu::aboutToShow, this, [this] { UpdateDiagnosticMenu(); });
+    connect(miFeelingUp, &QAction::triggered, this, [this] {
+        if (TChannelView* v = SelectedChannel()) {
+            v->StartFeelingSearch();
+            UpdateControls();
+        }
+    });
+    connect(miArrow, &QAction::triggered, this, [this] {
+        TChannelView* v = SelectedChannel();
+        if (!v)
+            return;
+        if (!v->RadioOn()) {
+            ui::MessageBox("Данная операция не доступна. Система работает без переносных блоков.",
+                           ui::mkInformation, ui::mbOK, "Уведомление");
+            return;
+        }
+        v->StartNarrowingSearch();
+        UpdateControls();
+    });
+    connect(miDeepBraking, &QAction::triggered, this, [this] { Request(11); });
+
+    miAuthorization = bar->addMenu("Авторизация");
+    miAuthorization->setToolTipsVisible(true);
+    Waiting(miAuthorization, "Пользователи", "Откроется в списке пользователей (следующая версия)");
+    Waiting(miAuthorization, "Монитор активности", "Откроется в мониторе активности (следующая версия)");
+    Waiting(miAuthorization, "Смена пользователя", "Появится вместе со входом в систему (следующая версия)");
+    miAuthorization->menuAction()->setVisible(false);
+
+    QMenu* help = bar->addMenu("Справка");
+    help->setObjectName("miHelp");
+    QAction* about = help->addAction("О программе");
+    connect(about, &QAction::triggered, this, [this] {
+        const app::TVoktSettings& s = *ovsys::System().Settings;
+        ui::TfrmAbout dialog(s.EnableRadio, QString::fromStdString(s.AboutVCD), QString::fromStdString(s.AboutDepo),
+                             this);
+        dialog.exec();
+    });
+}
+
+void TfrmMain::UpdateDiagnosticMenu() {
+    TChannelView* v = SelectedChannel();
+    if (!v) {
+        miDiagnostic->setEnabled(false);
+        return;
+    }
+    const app::TVoktSettings& s = *ovsys::System().Settings;
+    miFeelingUp->setText(s.EnableRadio && v->RadioOn() ? "Поиск чувствительного тормоза"
+                                                       : "Провоцирование чувствительного тормоза");
+}
+
+}  // namespace desk

@@ -1,0 +1,191 @@
+// The main window on the simulated demo station, offscreen: presenting a
+// train on a track, and closing with a busy channel (the question names
+// unsaved results; "Нет" keeps everything, "Да" ends the channel).
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "algo/Diagnostic.h"
+#include "app/Settings.h"
+#include "desk/MainWindow.h"
+#include "desk/QtBridge.h"
+#include "journal/JournalPrompts.h"
+#include "journal/VoktDataBase.h"
+#include "platform/Paths.h"
+#include "sim/testing/StandSim.h"
+#include "system/System.h"
+#include "testutil/TempDir.h"
+
+namespace {
+
+class TQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "desk_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        desk::AttachMainThread();
+    }
+    void TearDown() override { delete app_; }
+
+private:
+    QApplication* app_ = nullptr;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+// Answers the next message box with `button` and keeps its text.
+class TBoxAnswer {
+public:
+    explicit TBoxAnswer(QString button) : button_(std::move(button)) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+    bool Answered() const { return !text_.isEmpty(); }
+    const QString& Text() const { return text_; }
+
+private:
+    void Look() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove('&') == button_) {
+                    text_ = box->text();
+                    timer_.stop();
+                    b->click();
+                    return;
+                }
+        }
+    }
+
+    QString button_;
+    QString text_;
+    QTimer timer_;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        const std::string source = std::getenv("OVIT_SOURCE_DIR");
+        std::filesystem::copy(source + "/station", dir_.Path(), std::filesystem::copy_options::recursive);
+        sim_ = std::make_unique<sim::testing::TStandSim>(dir_.Path());
+        platform::SetProgramFolder(dir_.Path());
+        setenv("OVIT_COM_DIR", sim_->PortsDir().c_str(), 1);
+        // A journal made beforehand: the window then opens it without asking.
+        app::TVoktSettings settings;
+        settings.Load(platform::JoinPath(dir_.Path(), "config.ini"));
+        journal::TScriptedPrompts prompts(true);
+        journal::TVoktDataBase db(settings.JournalDB, settings, prompts);
+        db.OpenJournal();
+    }
+    ~MainWindowTest() override { unsetenv("OVIT_COM_DIR"); }
+
+    QTabWidget* Tabs(QWidget* root, const char* name) { return root->findChild<QTabWidget*>(name); }
+
+    // Presents a train on track 4 of "Нечётная горловина".
+    void PresentOnTrack4(desk::TfrmMain& frm) {
+        QTabWidget* directions = Tabs(&frm, "pcDirections");
+        ASSERT_NE(directions, nullptr);
+        directions->setCurrentIndex(2);
+        QTabWidget* channels = Tabs(directions->currentWidget(), "pcChannels");
+        ASSERT_NE(channels, nullptr);
+        ASSERT_EQ(channels->tabText(1), "Путь № Путь 4");
+        TBoxAnswer yes("Да");
+        channels->setCurrentIndex(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
+        EXPECT_EQ(yes.Text(), "Предъявить состав к опробованию?");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Mode(1, 0) == 0; }, 5000));
+    }
+
+    static int Mode(int controller, int channel) {
+        const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(controller, channel);
+        return !d || d->Mode == algo::ModeNoneByte ? -1 : d->Mode;
+    }
+
+    testutil::TempDir dir_;
+    std::unique_ptr<sim::testing::TStandSim> sim_;
+};
+
+TEST_F(MainWindowTest, ClosingAsksOnceAboutUnsavedResultsAndEndsTheChannelOnYes) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->show();
+    PresentOnTrack4(*frm);
+    auto* begin = frm->findChild<QPushButton*>("sbBegin");
+    ASSERT_TRUE(begin && begin->isEnabled());
+
+    {
+        TBoxAnswer no("Нет");
+        frm->close();
+        ASSERT_TRUE(no.Answered());
+        EXPECT_EQ(no.Text(), "Результаты опробования не сохранены. Завершить работу с системой?");
+    }
+    EXPECT_TRUE(frm->isVisible());
+    EXPECT_EQ(Mode(1, 0), 0);
+
+    TBoxAnswer yes("Да");
+    frm->close();
+    ASSERT_TRUE(yes.Answered());
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_EQ(Mode(1, 0), -1);
+    // The channel waits for its base pressure to leave before it is let go.
+    EXPECT_DOUBLE_EQ(ovsys::System().Stand->GetChannel(1, 0)->Regulator.Target.load(),
+                     ovsys::System().Settings->BasePressure->PressAfterCloseTrain());
+    frm.reset();
+    const auto stats = sim_->Stats("2:2");
+    EXPECT_EQ(stats.at("target"), "5.0000");
+}
+
+TEST_F(MainWindowTest, ClosingWithNoTrainAsksNothing) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->show();
+    TBoxAnswer any("Да");
+    EXPECT_TRUE(frm->close());
+    QTest::qWait(50);
+    EXPECT_FALSE(any.Answered());
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int VisibleErrorBoxes() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible() && box->windowTitle() == "Ошибка")
+            ++n;
+    return n;
+}
+
+TEST_F(MainWindowTest, StandErrorsShowOneBoxAMinuteAndAreAllLogged) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->show();
+    stand::TVOKT& stand = *ovsys::System().Stand;
+    ASSERT_TRUE(stand.OnStatusText);
+    stand.OnStatusText("Нет связи с радиосервером");
+    stand.OnStatusText("Радиосервер не отвечает");
+    EXPECT_EQ(VisibleErrorBoxes(), 1);
+    // The box does not wait for the operator: the window goes on.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const std::string log = ReadFile(platform::JoinPath(dir_.Path(), "LOG/System.txt"));
+    EXPECT_NE(log.find("Нет связи с радиосервером"), std::string::npos);
+    EXPECT_NE(log.find("Радиосервер не отвечает"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+"""Drives the real ovit window under Xvfb through the desktop accessibility
+interface, against standsim, the way a screen reader sees the program.
+
+Each test makes one TSession: its own display, the accessibility bus, a copy
+of the demo station, optionally the simulator, and ovit. Everything started
+is stopped at the end, whatever happens. Waits are conditions with deadlines.
+"""
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+BIN = os.environ.get("OVIT_BIN_DIR", "")
+SOURCE = os.environ.get("OVIT_SOURCE_DIR", os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+class E2EFailure(AssertionError):
+    pass
+
+
+def run(main, *args):
+    """Runs a test's main; a failure prints its reason (CTest looks for
+    "FAILED:") and exits 1."""
+    try:
+        main(*args)
+    except E2EFailure as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
+
+
+def wait_for(what, condition, timeout=15.0, step=0.05):
+    """Returns the first true value of condition() or fails after timeout."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while time.monotonic() < deadline:
+        try:
+            value = condition()
+            if value:
+                return value
+        except Exception as e:  # the tree changes under us while a window builds
+            last_error = e
+        time.sleep(step)
+    raise E2EFailure("timed out waiting for %s%s" % (what, " (%s)" % last_error if last_error else ""))
+
+
+def free_display():
+    for n in range(90, 190):
+        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
+            return n
+    raise E2EFailure("no free X display number")
+
+
+class TSession:
+    def __init__(self, name, with_sim=True, scenario=None, shots=None):
+        self.name = name
+        self.work = tempfile.mkdtemp(prefix="ovit-e2e-%s-" % name)
+        self.shots = shots or os.path.join(os.environ.get("OVIT_E2E_SHOTS", self.work), name)
+        self.scenario = scenario
+        os.makedirs(self.shots, exist_ok=True)
+        self.home = os.path.join(self.work, "station")
+        shutil.copytree(os.path.join(SOURCE, "station"), self.home)
+        self.ports = os.path.join(self.work, "ports")
+        os.makedirs(self.ports)
+        self.control = os.path.join(self.work, "standsim.sock")
+        self.procs = []
+        self.ovit = None
+        self.sim = None
+        self.shot_count = 0
+        try:
+            self._start_display()
+            if with_sim:
+                self.start_sim()
+        except BaseException:
+            self.close()
+            raise
+
+    # ---- processes ----
+    def _spawn(self, args, **kw):
+        p = subprocess.Popen(args, **kw)
+        self.procs.append(p)
+        return p
+
+    def _start_display(self):
+        self.display = free_display()
+        self._spawn(["Xvfb", ":%d" % self.display, "-screen", "0", "1366x768x24", "-nolisten", "tcp"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.environ["DISPLAY"] = ":%d" % self.display
+        wait_for("the X display", lambda: os.path.exists("/tmp/.X11-unix/X%d" % self.display))
+        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        global pyatspi
+        import pyatspi  # noqa: after DISPLAY and the bus exist
+        wait_for("the accessibility bus", lambda: pyatspi.Registry.getDesktop(0) is not None)
+        from gi.repository import Atspi
+        Atspi.set_timeout(3000, 10000)
+
+    def start_sim(self):
+        out = open(os.path.join(self.work, "standsim.out"), "w+")
+        args = [os.path.join(BIN, "standsim"), "--station", self.home, "--ports", self.ports, "--control", self.control]
+        if self.scenario:
+            args += ["--scenario", self.scenario]
+        self.sim = self._spawn(args, stdout=out, stderr=subprocess.STDOUT)
+
+        def ready():
+            if self.sim.poll() is not None:
+                raise E2EFailure("standsim ended with %s" % self.sim.returncode)
+            out.seek(0)
+            return "standsim ready" in out.read()
+        wait_for("standsim", ready)
+
+    def start_ovit(self, env_extra=None):
+        env = dict(os.environ)
+        env.update({"OVIT_HOME": self.home, "OVIT_COM_DIR": self.ports, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                    "QT_ACCESSIBILITY": "1", "DISPLAY": ":%d" % self.display})
+        env.pop("QT_QPA_PLATFORM", None)
+        if env_extra:
+            env.update(env_extra)
+        log = open(os.path.join(self.work, "ovit-%d.log" % len(self.procs)), "w")
+        p = self._spawn([os.path.join(BIN, "ovit")], env=env, stdout=log, stderr=subprocess.STDOUT)
+        if self.ovit is None:
+            self.ovit = p
+        return p
+
+    def sim_command(self, line):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            s.settimeout(5)
+            s.connect(self.control)
+            s.sendall((line + "\n").encode())
+            data = b""
+            while not data.endswith(b"\n"):
+                chunk = s.recv(4096)
+                if not chunk:
+                    break
+                data += chunk
+        return data.decode().strip()
+
+    def sim_stats(self, target):
+        reply = self.sim_command("stats %s" % target)
+        if not reply.startswith("ok"):
+            raise E2EFailure("stats %s: %s" % (target, reply))
+        return dict(word.split("=", 1) for word in reply.split()[1:] if "=" in word)
+
+    def screenshot(self, step):
+        self.shot_count += 1
+        path = os.path.join(self.shots, "%02d-%s.png" % (self.shot_count, step))
+        subprocess.run(["import", "-display", ":%d" % self.display, "-window", "root", path],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+        return path
+
+    def close(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.send_signal(signal.SIGTERM)
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        self.procs = []
+        if not os.environ.get("OVIT_E2E_KEEP"):
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    # ---- the accessibility tree ----
+    def app(self, name="ovit", timeout=20.0):
+        def find():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                a = desktop.getChildAtIndex(i)
+                if a is not None and a.name == name:
+                    return a
+            return None
+        return wait_for("application %s" % name, find, timeout)
+
+    @staticmethod
+    def walk(node, depth=0, limit=40):
+        if node is None or depth > limit:
+            return
+        yield node
+        try:
+            count = node.childCount
+        except Exception:
+            return
+        for i in range(count):
+            try:
+                child = node.getChildAtIndex(i)
+            except Exception:
+                continue
+            yield from TSession.walk(child, depth + 1, limit)
+
+    def find(self, root, role=None, name=None, contains=None, showing=False):
+        for n in self.walk(root):
+            try:
+                if role and n.getRoleName() != role:
+                    continue
+                if name is not None and n.name != name:
+                    continue
+                if contains is not None and contains not in (n.name or ""):
+                    continue
+                if showing and not n.getState().contains(pyatspi.STATE_SHOWING):
+                    continue
+                return n
+            except Exception:
+                continue
+        return None
+
+    def wait_node(self, root, what, timeout=20.0, **kw):
+        return wait_for(what, lambda: self.find(root, **kw), timeout)
+
+    def text_of(self, node):
+        try:
+            t = node.queryText()
+            return t.getText(0, t.characterCount)
+        except Exception:
+            return node.name or ""
+
+    def press(self, node):
+        """Presses and returns; a press that opens a modal box in the program
+        answers only once the box closes, so a missing reply is no failure."""
+        try:
+            node.queryAction().doAction(0)
+        except Exception as error:
+            if "Did not receive a reply" not in str(error):
+                raise
+
+    def choose(self, root, item):
+        """Picks `item` in the open list of a combo box with a real click on
+        it (the list offers no selection through the accessibility bus)."""
+        node = self.wait_node(root, "the list item %r" % item, role="list item", name=item, showing=True)
+        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        x, y = box.x + box.width // 2, box.y + box.height // 2
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True,
+                       env=dict(os.environ, DISPLAY=":%d" % self.display), timeout=20)
+
+    def enabled(self, node):
+        return node.getState().contains(pyatspi.STATE_ENABLED)
+
+    def dialog_with_text(self, root, contains, timeout=20.0):
+        """A message box whose text contains `contains`; returns the dialog."""
+        def find():
+            for n in self.walk(root):
+                try:
+                    if n.getRoleName() not in ("dialog", "alert"):
+                        continue
+                    for m in self.walk(n):
+                        if contains in (m.name or "") or contains in self.text_of(m):
+                            return n
+                except Exception:
+                    continue
+            return None
+        return wait_for("a box saying %r" % contains, find, timeout)
+
+    def answer(self, dialog, button):
+        b = self.wait_node(dialog, "button %s" % button, role="push button", name=button)
+        self.press(b)
+
+    def main_window(self, app, contains="ВОКТ", timeout=30.0):
+        """The shown main window. A station without a journal yet first says
+        it could not restore one (then makes a fresh one): that box is
+        answered on the way."""
+        def step():
+            for n in self.walk(app, limit=3):
+                try:
+                    role = n.getRoleName()
+                    if role == "frame" and contains in (n.name or "") and \
+                            n.getState().contains(pyatspi.STATE_SHOWING):
+                        return n
+                    if role in ("alert", "dialog") and \
+                            self.find(n, contains="Не удалось восстановить файл базы данных"):
+                        ok = self.find(n, role="push button", name="OK")
+                        if ok is not None:
+                            self.press(ok)
+                except Exception:
+                    continue  # a box that closed while we looked
+            return None
+        return wait_for("the main window", step, timeout)
