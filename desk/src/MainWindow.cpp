@@ -40,7 +40,7 @@ TfrmMain::~TfrmMain() {
     delete errorBox_;  // a tool window of its own, not a child
     ovsys::TSystem& system = ovsys::System();
     if (system.Stand) {
-        system.Stand->RemoveChannelSubscriber(this);
+        system.Stand->RemoveChannelSubscriber(&TfrmMain::OnChannelUpdate, this);
         system.Stand->SetOnStatusText({});
     }
     // The threads end first (the polling thread's last pass leaves every
@@ -101,14 +101,16 @@ void TfrmMain::FormCreate() {
     if (head)
         system.Stand->OffAllMiPending = 1;
     miAuthorization->menuAction()->setVisible(settings.SignIn);
-    system.Stand->AddChannelSubscriber(this, [this](int c, int ch) {
-        ChannelPressure(c, ch);
-        return true;
-    });
+    system.Stand->AddChannelSubscriber(&TfrmMain::OnChannelUpdate, this);
     system.Stand->SetOnStatusText([this](const std::string& text) { ShowStandError(text); });
     connect(pcDirections, &QTabWidget::currentChanged, this, [this](int page) { DirectionChanged(page); });
     UpdateControls();
     ShowDirectionCaption();
+}
+
+bool TfrmMain::OnChannelUpdate(void* owner, int controller, int channel) {
+    static_cast<TfrmMain*>(owner)->ChannelPressure(controller, channel);
+    return true;
 }
 
 bool TfrmMain::CheckPorts() {

@@ -74,6 +74,8 @@ private:
     void BuildStatusBar();
     void ShowDirectionCaption();
     void ChannelPressure(int controller, int channel);
+    // The stand's channel subscriber: the feed-line pressure and the link text.
+    static bool OnChannelUpdate(void* owner, int controller, int channel);
     void ShowStandError(const std::string& text);
     void Tick();
 
