@@ -392,22 +392,33 @@ TJetWriter::TJetWriter(std::string tableName, std::string keyName, std::vector<T
 {
 }
 
-void TJetWriter::AddRow(const std::vector<TJetValue>& values)
+void CheckJetRow(const std::vector<TJetColumn>& columns, const std::vector<TJetValue>& values)
 {
-    if (values.size() != m_columns.size())
+    if (values.size() != columns.size())
         throw EJetWriteError("Число значений строки не равно числу столбцов таблицы");
     for (std::size_t i = 0; i < values.size(); ++i) {
-        const auto& c = m_columns[i];
+        const auto& c = columns[i];
         const auto& v = values[i];
         if (std::holds_alternative<std::monostate>(v)) continue;
         const bool isDate = std::holds_alternative<double>(v);
         if ((c.type == TJetType::DateTime) != isDate)
             throw EJetWriteError("Значение не того типа в столбце " + c.name);
-        if (isDate && !std::isfinite(std::get<double>(v)))
+        if (isDate && !JetDateInRange(std::get<double>(v)))
             throw EJetWriteError("Неверная дата в столбце " + c.name);
         if (c.type == TJetType::Text && Utf16(std::get<std::string>(v)).size() > std::size_t(c.maxChars))
             throw EJetWriteError("Текст длиннее " + std::to_string(c.maxChars) + " знаков в столбце " + c.name);
     }
+}
+
+bool JetDateInRange(double value)
+{
+    // 100-01-01 .. 9999-12-31, the range Access accepts.
+    return std::isfinite(value) && value >= -657434.0 && value < 2958466.0;
+}
+
+void TJetWriter::AddRow(const std::vector<TJetValue>& values)
+{
+    CheckJetRow(m_columns, values);
     m_rows.push_back(values);
 }
 

@@ -51,6 +51,12 @@ private:
     std::vector<std::vector<TJetValue>> m_rows;
 };
 
+// Throws EJetWriteError, naming the column, when a row does not fit the columns.
+void CheckJetRow(const std::vector<TJetColumn>& columns, const std::vector<TJetValue>& values);
+
+// Date-time values outside the years 100 to 9999 are not dates to Access.
+bool JetDateInRange(double value);
+
 // Days since 1899-12-30 for a civil date and time (the Jet date-time value).
 double JetDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 

@@ -1,0 +1,158 @@
+// Reading old-format files over libmdb and writing them through our writer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "MdbToolsSupport.h"
+#include "oldjournal/OldVoktDataBase.h"
+
+namespace oldjournal {
+namespace {
+
+class OldVoktDataBaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::path(testing::TempDir()) /
+                ("oldvokt-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string File(const std::string& name) const { return (m_dir / name).string(); }
+
+    std::filesystem::path m_dir;
+};
+
+int Column(const std::string& name)
+{
+    const auto& t = FieldConvertTable();
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].oldName == name) return int(i);
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
+std::string Repeat(const std::string& unit, std::size_t bytes)
+{
+    std::string s;
+    while (s.size() < bytes) s += unit;
+    return s;
+}
+
+// Fills the first value of every field from `values`, the rest NULL.
+void SetRow(TOldVoktDataBase& db, const std::vector<std::pair<const char*, TOldValue>>& values)
+{
+    for (auto& f : db.Fields()) f.Values = {TOldValue{}};
+    for (const auto& [name, v] : values) db.Fields()[std::size_t(Column(name))].Values = {v};
+}
+
+TEST_F(OldVoktDataBaseTest, RowsWrittenAreReadBackValueForValue)
+{
+    const std::vector<std::pair<const char*, TOldValue>> first = {
+        {"MiddleWagon", std::string("12")},
+        {"LocoSeries", std::string("ВЛ80С")},
+        {"TrainNumber", std::string("2'0\"1")},
+        {"TimeGetTrain", JetDateTime(1899, 12, 30, 14, 35)},
+        {"DateGetTrain", JetDateTime(2026, 12, 16)},
+        {"pressureJ", Repeat("5,10 ", 150000)},        // a 3-hour curve and more: read whole
+        {"modeJ", Repeat("19*Ступень ", 30000)},
+        {"HeadJ", std::string("5,00*1 ")},
+        {"Log", std::string("")},
+        {"Composit", std::string("")},
+    };
+    const std::vector<std::pair<const char*, TOldValue>> second = {
+        {"Smena", std::string("3")},
+        {"EndJ", Repeat("ю", 5000)},
+    };
+    const std::string file = File("journal.mdb");
+    {
+        TOldVoktDataBase db(file);
+        db.BeginWrite();
+        SetRow(db, first);
+        db.InsertRow();
+        db.EndWrite();
+        // A second session appends: the first row stays.
+        db.BeginWrite();
+        SetRow(db, second);
+        db.InsertRow();
+        db.EndWrite();
+    }
+    TOldVoktDataBase db(file);
+    db.ReadAll();
+    EXPECT_TRUE(db.Problems().empty());
+    ASSERT_EQ(db.RowCount(), 2);
+    for (const auto& f : db.Fields()) ASSERT_EQ(f.Values.size(), 2u) << f.Name;
+    auto expect = [&](int row, const std::vector<std::pair<const char*, TOldValue>>& values) {
+        for (const auto& f : db.Fields()) {
+            TOldValue want;
+            for (const auto& [name, v] : values)
+                if (f.Name == name) want = v;
+            // An empty text column comes back NULL: its row does not tell them apart.
+            const bool text = f.Type == TJetType::Text;
+            if (const auto* s = std::get_if<std::string>(&want); s && s->empty() && text) want = TOldValue{};
+            EXPECT_TRUE(f.Values[std::size_t(row)] == want) << f.Name << " row " << row;
+        }
+    };
+    expect(0, first);
+    expect(1, second);
+}
+
+TEST_F(OldVoktDataBaseTest, FilesThatAreNotJournalsAreClearErrors)
+{
+    const std::string valid = File("valid.mdb");
+    {
+        TOldVoktDataBase db(valid);
+        db.BeginWrite();
+        SetRow(db, {{"pressureJ", Repeat("7,90 ", 20000)}, {"Smena", std::string("1")}});
+        db.InsertRow();
+        db.EndWrite();
+    }
+    const auto bytes = [&] {
+        std::ifstream in(valid, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    auto write = [&](const std::string& name, const std::string& content) {
+        std::ofstream(File(name), std::ios::binary) << content;
+        return File(name);
+    };
+    TJetWriter other("OTHER", "counter", {{"Name", TJetType::Text, 50}});
+    other.Save(File("other-table.mdb"));
+
+    struct Case {
+        const char* what;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"no such file", File("missing.mdb")},
+        {"an empty file", write("empty.mdb", "")},
+        {"another program's file", write("text.mdb", "Это не база данных Access\n" + std::string(9000, 'x'))},
+        {"cut in the middle of a page", write("cut-page.mdb", bytes.substr(0, bytes.size() - 100))},
+        {"cut after the table definition", write("cut-table.mdb", bytes.substr(0, 4096 * 4))},
+        {"cut inside a memo", write("cut-memo.mdb", bytes.substr(0, bytes.size() - 4096 * 3))},
+        {"a database without the table", File("other-table.mdb")},
+    };
+    for (const auto& c : cases) {
+        TOldVoktDataBase db(c.file);
+        try {
+            db.ReadAll();
+            // A file cut only in its data may still read; then nothing may be silently short.
+            for (const auto& v : db.Fields()[std::size_t(Column("pressureJ"))].Values) {
+                if (const auto* s = std::get_if<std::string>(&v)) {
+                    EXPECT_EQ(s->size(), 100000u) << c.what;
+                }
+            }
+            EXPECT_FALSE(db.Problems().empty()) << c.what;
+        } catch (const EOldJournalError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.file), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(File("missing.mdb")));
+}
+
+}  // namespace
+}  // namespace oldjournal
