@@ -168,7 +168,10 @@ void TOldVoktDataBase::ReadAll()
     std::vector<RawValue> raw(m_fields.size());
     mdb_rewind_table(table.get());
     int row = 0;
-    for (; mdb_fetch_row(table.get()); ++row) {
+    while (mdb_fetch_row(table.get())) {
+        // libmdb hands out rows whose slot is marked deleted; they are not live rows.
+        const std::size_t slot = 14 + 2 * (std::size_t(table->cur_row) - 1);
+        if (table->cur_row == 0 || slot + 1 >= kPage || (mdb->pg_buf[slot + 1] & 0x80) != 0) continue;
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
             const MdbColumn* col = columns[i];
             raw[i].present = col && col->cur_value_len > 0 && col->cur_value_start >= 0 &&
@@ -201,6 +204,7 @@ void TOldVoktDataBase::ReadAll()
             }
             values[i].push_back(std::move(v));
         }
+        ++row;
     }
     // The definition counts the rows: fewer found means pages are missing.
     if (row != int(table->num_rows))

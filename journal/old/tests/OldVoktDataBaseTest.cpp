@@ -156,3 +156,55 @@ TEST_F(OldVoktDataBaseTest, FilesThatAreNotJournalsAreClearErrors)
 
 }  // namespace
 }  // namespace oldjournal
+
+namespace oldjournal {
+namespace {
+
+// A file laid out by hand (tests/data/make_handmade.py), not by our writer:
+// a table with only some columns and one unknown, plain and compressed text,
+// two long values sharing a page, a chained memo, a deleted row and a date
+// far outside the calendar.
+TEST(OldVoktHandmadeTest, ReadsAFileOurWriterDidNotMake)
+{
+    const char* source = std::getenv("OVIT_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    TOldVoktDataBase db(std::string(source) + "/journal/old/tests/data/handmade.mdb");
+    db.ReadAll();
+    ASSERT_EQ(db.RowCount(), 2);  // the deleted row is not read
+
+    std::string curve = "5,10 5,12 flow 3 4 endflow  nm 7,90 7,91 endnm Ж";
+    for (int i = 0; i < 900; ++i) curve += "6,00 ";
+    struct Expect {
+        const char* column;
+        TOldValue first;
+        TOldValue second;
+    };
+    const std::vector<Expect> expected = {
+        {"TimeGetTrain", 0.6076388888888889, 0.5},
+        {"DateGetTrain", 46007.0, TOldValue{}},  // 1e10 days is no date
+        {"MiddleWagon", std::string("Вагон 7"), std::string("AЖB")},
+        {"pressureJ", curve, std::string("19*Отпуск 22 ")},
+        {"modeJ", std::string("5 6 19*Торможение "), std::string("19*Отпуск 22 ")},
+        {"bin_length", std::string("3"), TOldValue{}},
+        {"EndJ", TOldValue{}, TOldValue{}},  // not in this table
+    };
+    for (const auto& e : expected) {
+        const auto& values = db.Fields()[std::size_t(Column(e.column))].Values;
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_TRUE(values[0] == e.first) << e.column;
+        EXPECT_TRUE(values[1] == e.second) << e.column;
+    }
+
+    auto hasProblem = [&](int row, const std::string& column) {
+        for (const auto& p : db.Problems())
+            if (p.Row == row && p.Column == column) return true;
+        return false;
+    };
+    EXPECT_TRUE(hasProblem(1, "DateGetTrain"));
+    EXPECT_TRUE(hasProblem(-1, "Extra"));
+    EXPECT_TRUE(hasProblem(-1, "EndJ"));
+    EXPECT_FALSE(hasProblem(-1, "modeJ"));
+}
+
+}  // namespace
+}  // namespace oldjournal
