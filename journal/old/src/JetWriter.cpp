@@ -387,6 +387,31 @@ double JetDateTime(int year, int month, int day, int hour, int minute, int secon
     return sinceBase >= 0 ? double(sinceBase) + fraction : double(sinceBase) - fraction;
 }
 
+TJetCivil JetCivil(double value)
+{
+    // Before the base day the whole days count back while the time of day still counts forward.
+    double days = std::trunc(value);
+    long seconds = std::lround(std::fabs(value - days) * 86400.0);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        days += 1;  // the next day, whichever side of the base day
+    }
+    const long z = long(days) - 25569 + 719468;  // days since 0000-03-01
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    TJetCivil c;
+    c.Day = int(doy - (153 * mp + 2) / 5 + 1);
+    c.Month = int(mp < 10 ? mp + 3 : mp - 9);
+    c.Year = int(yoe + era * 400 + (c.Month <= 2 ? 1 : 0));
+    c.Hour = int(seconds / 3600);
+    c.Minute = int(seconds / 60 % 60);
+    c.Second = int(seconds % 60);
+    return c;
+}
+
 TJetWriter::TJetWriter(std::string tableName, std::string keyName, std::vector<TJetColumn> columns)
     : m_tableName(std::move(tableName)), m_keyName(std::move(keyName)), m_columns(std::move(columns))
 {

@@ -60,4 +60,11 @@ bool JetDateInRange(double value);
 // Days since 1899-12-30 for a civil date and time (the Jet date-time value).
 double JetDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
+struct TJetCivil {
+    int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
+// The civil date and time of a Jet date-time (to the nearest second); the
+// value must be in range (JetDateInRange).
+TJetCivil JetCivil(double value);
+
 }  // namespace oldjournal
