@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MdbToolsSupport.h"
+#include "OldJournalTestSupport.h"
 #include "journal/Comments.h"
 #include "oldjournal/ConverterDB.h"
 
@@ -16,14 +16,6 @@ namespace {
 using journal::TCurveSample;
 using journal::TVU45Proxy;
 
-std::size_t Column(const std::string& name)
-{
-    const auto& t = FieldConvertTable();
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i].oldName == name) return i;
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-}
 
 // The event's record lives only during the call: keep a copy of what it holds.
 std::unique_ptr<TVU45Proxy> Copy(const TVU45Proxy& r)
@@ -38,22 +30,12 @@ std::unique_ptr<TVU45Proxy> Copy(const TVU45Proxy& r)
     return c;
 }
 
-class ConverterDBTest : public ::testing::Test {
+class ConverterDBTest : public testing::TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::path(testing::TempDir()) /
-                ("converter-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     // Exports the records into a new file, reads it back and imports it.
     std::vector<std::unique_ptr<TVU45Proxy>> RoundTrip(const std::vector<const TVU45Proxy*>& records)
     {
-        const std::string file = (m_dir / "journal.mdb").string();
+        const std::string file = File("journal.mdb");
         TOldVoktDataBase out(file);
         out.BeginWrite();
         m_export.OnConverted = [&](TConvertedItem item, bool isRecord) {
@@ -77,7 +59,6 @@ protected:
         return back;
     }
 
-    std::filesystem::path m_dir;
     TConverterDB m_export;
 };
 
@@ -153,7 +134,7 @@ TEST_F(ConverterDBTest, PressuresLeaveInMegapascalsWhateverTheDisplayUnit)
         TConverterDB converter;
         std::string exported;
         converter.OnConverted = [&](TConvertedItem item, bool) {
-            const auto& v = (*std::get<const TOldFieldArray*>(item))[Column("EndPressure")].Values.front();
+            const auto& v = (*std::get<const TOldFieldArray*>(item))[testing::OldColumn("EndPressure")].Values.front();
             exported = std::get<std::string>(v);
         };
         converter.ToOldRows({&record});
@@ -167,7 +148,7 @@ TEST_F(ConverterDBTest, OldRowsImportByTheRules)
     for (const auto& f : FieldConvertTable()) fields.push_back({f.oldName, {}, f.type});
     auto row = [&](std::vector<std::pair<const char*, TOldValue>> values) {
         for (auto& f : fields) f.Values.emplace_back();
-        for (auto& [name, v] : values) fields[Column(name)].Values.back() = v;
+        for (auto& [name, v] : values) fields[testing::OldColumn(name)].Values.back() = v;
     };
     row({{"Os7", std::string("12")}, {"Press7", std::string("66")}, {"Press8", std::string("70")},
          {"TMP", std::string("1")}, {"EndPressure", std::string("0,50")}, {"TimeGetTrain", JetDateTime(1899, 12, 30, 9, 7, 40)},
@@ -235,7 +216,7 @@ TEST_F(ConverterDBTest, WhatTheOldTableCannotHoldIsCountedNotDropped)
     std::string operatorName;
     m_export.OnConverted = [&](TConvertedItem item, bool) {
         ++rows;
-        operatorName = std::get<std::string>((*std::get<const TOldFieldArray*>(item))[Column("OperatorName")].Values.front());
+        operatorName = std::get<std::string>((*std::get<const TOldFieldArray*>(item))[testing::OldColumn("OperatorName")].Values.front());
     };
     m_export.ToOldRows({&kept, &deleted});
     EXPECT_EQ(rows, 1);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "MdbToolsSupport.h"
+#include "OldJournalTestSupport.h"
 #include "oldjournal/JetWriter.h"
 #include "oldjournal/OldVoktTable.h"
 
@@ -13,42 +13,15 @@ namespace oldjournal {
 namespace {
 
 using testing::ExportTable;
+using testing::Repeat;
 using testing::kNullMark;
 using testing::RunTool;
 
-class JetWriterTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::path(testing::TempDir()) /
-                ("oldjournal-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::string File(const std::string& name) const { return (m_dir / name).string(); }
-
-    std::filesystem::path m_dir;
-};
+class JetWriterTest : public testing::TempFolderTest {};
 
 std::vector<TJetValue> EmptyRow() { return std::vector<TJetValue>(VoktColumns().size()); }
 
-int Column(const std::string& name)
-{
-    const auto& t = FieldConvertTable();
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i].oldName == name) return int(i);
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-}
 
-std::string Repeat(const std::string& unit, std::size_t bytes)
-{
-    std::string s;
-    while (s.size() < bytes) s += unit;
-    return s;
-}
 
 TEST_F(JetWriterTest, EmptyTableHasTheKeyAndEveryColumnInOrderAndType)
 {
@@ -112,7 +85,7 @@ TEST_F(JetWriterTest, EveryKindOfValueReadsBackWhole)
         {"HeadJ", TJetValue{}, kNullMark},
     };
     auto row = EmptyRow();
-    for (const auto& c : cases) row[Column(c.column)] = c.value;
+    for (const auto& c : cases) row[testing::OldColumn(c.column)] = c.value;
     TJetWriter writer(kVoktTable, kVoktKey, VoktColumns());
     writer.AddRow(row);
     writer.AddRow(EmptyRow());
@@ -125,7 +98,7 @@ TEST_F(JetWriterTest, EveryKindOfValueReadsBackWhole)
     EXPECT_EQ(rows[1][0], "1");
     EXPECT_EQ(rows[2][0], "2");
     for (const auto& c : cases) {
-        const int i = Column(c.column) + 1;
+        const std::size_t i = testing::OldColumn(c.column) + 1;
         EXPECT_EQ(rows[0][i], c.column);
         EXPECT_EQ(rows[1][i].size(), c.expected.size()) << c.column;
         EXPECT_TRUE(rows[1][i] == c.expected) << c.column;
@@ -142,7 +115,7 @@ TEST_F(JetWriterTest, ManyRowsSpreadOverManyDataPagesAllReadBack)
         auto row = EmptyRow();
         for (std::size_t c = 0; c < row.size(); ++c)
             if (VoktColumns()[c].type == TJetType::Text) row[c] = "значение " + std::to_string(r);
-        row[Column("pressureJ")] = Repeat("7,90 ", 200);
+        row[testing::OldColumn("pressureJ")] = Repeat("7,90 ", 200);
         writer.AddRow(row);
     }
     const std::string file = File("many.mdb");
@@ -152,8 +125,8 @@ TEST_F(JetWriterTest, ManyRowsSpreadOverManyDataPagesAllReadBack)
     ASSERT_EQ(rows.size(), std::size_t(count + 1));
     for (int r = 0; r < count; r += 397) {
         EXPECT_EQ(rows[r + 1][0], std::to_string(r + 1));
-        EXPECT_EQ(rows[r + 1][Column("Smena") + 1], "значение " + std::to_string(r));
-        EXPECT_EQ(rows[r + 1][Column("pressureJ") + 1], Repeat("7,90 ", 200));
+        EXPECT_EQ(rows[r + 1][testing::OldColumn("Smena") + 1], "значение " + std::to_string(r));
+        EXPECT_EQ(rows[r + 1][testing::OldColumn("pressureJ") + 1], Repeat("7,90 ", 200));
     }
     EXPECT_EQ(rows.back()[0], std::to_string(count));
 }
@@ -165,13 +138,13 @@ TEST_F(JetWriterTest, ValuesThatDoNotFitAreRefusedBeforeAnythingIsWritten)
         std::vector<TJetValue> row;
     };
     auto longText = EmptyRow();
-    longText[Column("Way")] = Repeat("x", 51);
+    longText[testing::OldColumn("Way")] = Repeat("x", 51);
     auto dateInText = EmptyRow();
-    dateInText[Column("Way")] = 1.0;
+    dateInText[testing::OldColumn("Way")] = 1.0;
     auto textInDate = EmptyRow();
-    textInDate[Column("DateEndWork")] = std::string("2026-01-01");
+    textInDate[testing::OldColumn("DateEndWork")] = std::string("2026-01-01");
     auto badDate = EmptyRow();
-    badDate[Column("DateEndWork")] = std::numeric_limits<double>::quiet_NaN();
+    badDate[testing::OldColumn("DateEndWork")] = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases = {
         {"too few values", std::vector<TJetValue>(3)},
         {"text past 50 characters", longText},

@@ -6,49 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "MdbToolsSupport.h"
+#include "OldJournalTestSupport.h"
 #include "oldjournal/OldVoktDataBase.h"
 
 namespace oldjournal {
 namespace {
 
-class OldVoktDataBaseTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::path(testing::TempDir()) /
-                ("oldvokt-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-    std::string File(const std::string& name) const { return (m_dir / name).string(); }
+using testing::Repeat;
 
-    std::filesystem::path m_dir;
-};
+class OldVoktDataBaseTest : public testing::TempFolderTest {};
 
-int Column(const std::string& name)
-{
-    const auto& t = FieldConvertTable();
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (t[i].oldName == name) return int(i);
-    ADD_FAILURE() << "no column " << name;
-    return 0;
-}
 
-std::string Repeat(const std::string& unit, std::size_t bytes)
-{
-    std::string s;
-    while (s.size() < bytes) s += unit;
-    return s;
-}
 
 // Fills the first value of every field from `values`, the rest NULL.
 void SetRow(TOldVoktDataBase& db, const std::vector<std::pair<const char*, TOldValue>>& values)
 {
     for (auto& f : db.Fields()) f.Values = {TOldValue{}};
-    for (const auto& [name, v] : values) db.Fields()[std::size_t(Column(name))].Values = {v};
+    for (const auto& [name, v] : values) db.Fields()[std::size_t(testing::OldColumn(name))].Values = {v};
 }
 
 TEST_F(OldVoktDataBaseTest, RowsWrittenAreReadBackValueForValue)
@@ -141,7 +115,7 @@ TEST_F(OldVoktDataBaseTest, FilesThatAreNotJournalsAreClearErrors)
         try {
             db.ReadAll();
             // A file cut only in its data may still read; then nothing may be silently short.
-            for (const auto& v : db.Fields()[std::size_t(Column("pressureJ"))].Values) {
+            for (const auto& v : db.Fields()[std::size_t(testing::OldColumn("pressureJ"))].Values) {
                 if (const auto* s = std::get_if<std::string>(&v)) {
                     EXPECT_EQ(s->size(), 100000u) << c.what;
                 }
@@ -189,7 +163,7 @@ TEST(OldVoktHandmadeTest, ReadsAFileOurWriterDidNotMake)
         {"EndJ", TOldValue{}, TOldValue{}},  // not in this table
     };
     for (const auto& e : expected) {
-        const auto& values = db.Fields()[std::size_t(Column(e.column))].Values;
+        const auto& values = db.Fields()[std::size_t(testing::OldColumn(e.column))].Values;
         ASSERT_EQ(values.size(), 2u);
         EXPECT_TRUE(values[0] == e.first) << e.column;
         EXPECT_TRUE(values[1] == e.second) << e.column;

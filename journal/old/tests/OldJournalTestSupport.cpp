@@ -1,10 +1,13 @@
-#include "MdbToolsSupport.h"
+#include "OldJournalTestSupport.h"
+
+#include "oldjournal/OldVoktTable.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace oldjournal::testing {
 namespace {
@@ -76,6 +79,32 @@ std::string TempDir()
 {
     const char* t = std::getenv("TMPDIR");
     return t && *t ? t : "/tmp";
+}
+
+void TempFolderTest::SetUp()
+{
+    m_dir = std::filesystem::path(TempDir()) / ("oldjournal-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(m_dir);
+    std::filesystem::create_directories(m_dir);
+}
+
+void TempFolderTest::TearDown() { std::filesystem::remove_all(m_dir); }
+
+std::size_t OldColumn(const std::string& name)
+{
+    const auto& t = FieldConvertTable();
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (t[i].oldName == name) return i;
+    ADD_FAILURE() << "no column " << name;
+    return 0;
+}
+
+std::string Repeat(const std::string& unit, std::size_t bytes)
+{
+    std::string s;
+    while (s.size() < bytes) s += unit;
+    return s;
 }
 
 }  // namespace oldjournal::testing
