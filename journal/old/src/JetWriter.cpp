@@ -8,6 +8,8 @@
 //               then allocation-map pages when the data pages are too many for an inline map.
 #include "oldjournal/JetWriter.h"
 
+#include "JetIndex.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -111,7 +113,11 @@ struct Table {
     int nextAuto = 0;
     bool system = false;
     uint32_t usedMap = 0, freeMap = 0;  // row pointers (page << 8 | row)
+    bool keyIndex = false;              // a primary key on the first column
+    uint32_t indexRoot = 0, indexMap = 0;
 };
+
+constexpr const char* kKeyIndexName = "PrimaryKey";
 
 // A table definition, as one run of bytes laid over its pages (each page
 // after the first gets its own 8-byte header).
@@ -131,10 +137,16 @@ Bytes DefinitionBytes(const Table& t)
     Add16(b, uint32_t(t.columns.size()));
     Add16(b, uint32_t(vars));
     Add16(b, uint32_t(t.columns.size()));
-    Add32(b, 0);  // logical indexes
-    Add32(b, 0);  // physical indexes
+    const uint32_t indexes = t.keyIndex ? 1 : 0;
+    Add32(b, indexes);  // logical
+    Add32(b, indexes);  // physical
     Add32(b, t.usedMap);
     Add32(b, t.freeMap);
+    if (t.keyIndex) {
+        Add32(b, 0);
+        Add32(b, uint32_t(t.rows));
+        Add32(b, 0);
+    }
     int fixedOffset = 0, varIndex = 0, number = 0;
     for (const auto& c : t.columns) {
         b.push_back(c.type);
@@ -156,6 +168,31 @@ Bytes DefinitionBytes(const Table& t)
     }
     for (const auto& c : t.columns) {
         const Bytes name = Ucs2(c.name);
+        Add16(b, uint32_t(name.size()));
+        b.insert(b.end(), name.begin(), name.end());
+    }
+    if (t.keyIndex) {
+        // The physical index: its columns (the key, ascending), its pages, unique.
+        Add32(b, 0);
+        Add16(b, 0);
+        b.push_back(0x01);
+        for (int i = 1; i < 10; ++i) {
+            Add16(b, 0xFFFF);
+            b.push_back(0);
+        }
+        Add32(b, t.indexMap);
+        Add32(b, t.indexRoot);
+        b.push_back(0x01 | 0x08);  // unique, required
+        AddZeros(b, 9);
+        // The logical index over it: the table's primary key.
+        AddZeros(b, 12);
+        b.push_back(0);
+        Add32(b, 0xFFFFFFFF);
+        Add32(b, 0);
+        b.push_back(0);
+        b.push_back(0);
+        b.push_back(0x01);
+        const Bytes name = Ucs2(kKeyIndexName);
         Add16(b, uint32_t(name.size()));
         b.insert(b.end(), name.begin(), name.end());
     }
@@ -372,46 +409,6 @@ Bytes InlineMap(int first, int count)
 
 }  // namespace
 
-double JetDateTime(int year, int month, int day, int hour, int minute, int second)
-{
-    // Days from the civil calendar (proleptic Gregorian), then shifted to 1899-12-30.
-    const int y = year - (month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long days = long(era) * 146097 + doe - 719468;  // since 1970-01-01
-    const long sinceBase = days + 25569;
-    const double fraction = (hour * 3600 + minute * 60 + second) / 86400.0;
-    // Before the base day the fraction still counts forward in Jet's encoding.
-    return sinceBase >= 0 ? double(sinceBase) + fraction : double(sinceBase) - fraction;
-}
-
-TJetCivil JetCivil(double value)
-{
-    // Before the base day the whole days count back while the time of day still counts forward.
-    double days = std::trunc(value);
-    long seconds = std::lround(std::fabs(value - days) * 86400.0);
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        days += 1;  // the next day, whichever side of the base day
-    }
-    const long z = long(days) - 25569 + 719468;  // days since 0000-03-01
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    TJetCivil c;
-    c.Day = int(doy - (153 * mp + 2) / 5 + 1);
-    c.Month = int(mp < 10 ? mp + 3 : mp - 9);
-    c.Year = int(yoe + era * 400 + (c.Month <= 2 ? 1 : 0));
-    c.Hour = int(seconds / 3600);
-    c.Minute = int(seconds / 60 % 60);
-    c.Second = int(seconds % 60);
-    return c;
-}
-
 TJetWriter::TJetWriter(std::string tableName, std::string keyName, std::vector<TJetColumn> columns)
     : m_tableName(std::move(tableName)), m_keyName(std::move(keyName)), m_columns(std::move(columns))
 {
@@ -433,12 +430,6 @@ void CheckJetRow(const std::vector<TJetColumn>& columns, const std::vector<TJetV
         if (c.type == TJetType::Text && Utf16(std::get<std::string>(v)).size() > std::size_t(c.maxChars))
             throw EJetWriteError("Текст длиннее " + std::to_string(c.maxChars) + " знаков в столбце " + c.name);
     }
-}
-
-bool JetDateInRange(double value)
-{
-    // 100-01-01 .. 9999-12-31, the range Access accepts.
-    return std::isfinite(value) && value >= -657434.0 && value < 2958466.0;
 }
 
 void TJetWriter::AddRow(const std::vector<TJetValue>& values)
@@ -474,8 +465,11 @@ void TJetWriter::Save(const std::string& path) const
     user.nextAuto = int(m_rows.size()) + 1;
     user.usedMap = kMapPage << 8 | 3;
     user.freeMap = kMapPage << 8 | 4;
+    user.keyIndex = true;
+    user.indexMap = kMapPage << 8 | 5;
 
-    const std::vector<Page> userTdef = DefinitionPages(DefinitionBytes(user), kUserTdef);
+    // Its size is known now; the index root is filled in once the pages are laid out.
+    std::vector<Page> userTdef = DefinitionPages(DefinitionBytes(user), kUserTdef);
 
     // Memos first: their pages come before the data pages, which then lie together.
     FileBuilder builder;
@@ -500,17 +494,25 @@ void TJetWriter::Save(const std::string& path) const
         if (rows.back().size() + 2 > std::size_t(kPage - kDataHeader))
             throw EJetWriteError("Строка " + std::to_string(r + 1) + " не помещается на страницу файла");
     }
+    const int dataStart = lvalStart + int(builder.Lval().size());
+    std::vector<jet::RowPlace> places;
     for (const auto& row : rows) {
         if (data.empty() || !data.back().Fits(row.size())) data.emplace_back(uint32_t(kUserTdef));
-        data.back().Add(row);
+        const int slot = data.back().Add(row);
+        places.push_back({uint32_t(dataStart + int(data.size()) - 1), uint8_t(slot)});
     }
-    const int dataStart = lvalStart + int(builder.Lval().size());
     const int dataCount = int(data.size());
+    const jet::KeyIndex index = jet::BuildKeyIndex(places, uint32_t(dataStart + dataCount), kUserTdef);
+    const int indexCount = int(index.pages.size());
+    if (indexCount > kInlineMapPages) throw EJetWriteError("Слишком много строк для одного файла");
+    user.indexRoot = index.root;
+    userTdef = DefinitionPages(DefinitionBytes(user), kUserTdef);
 
     // Usage maps: inline when the data pages fit one, otherwise through map pages.
     DataPage maps(0);
     std::vector<Page> mapPages;
-    const int lastPage = dataStart + dataCount;
+    const int lastPage = dataStart + dataCount;  // past the data pages
+    const int mapStart = lastPage + indexCount;
     maps.Add(InlineMap(0, 0));                   // 0: whole file (not read by anyone here)
     maps.Add(InlineMap(kCatalogData, 1));        // 1: catalogue pages
     maps.Add(InlineMap(0, 0));                   // 2: catalogue free pages
@@ -529,12 +531,13 @@ void TJetWriter::Save(const std::string& path) const
                 const int bit = pg - k * kMapPagePages;
                 p[4 + bit / 8] |= uint8_t(1u << (bit % 8));
             }
-            Put32(m.data() + 1 + 4 * k, uint32_t(lastPage + k));
+            Put32(m.data() + 1 + 4 * k, uint32_t(mapStart + k));
             mapPages.push_back(p);
         }
         maps.Add(m);
     }
     maps.Add(InlineMap(0, 0));                   // 4: user table free pages
+    maps.Add(InlineMap(lastPage, indexCount));   // 5: the key's index pages
 
     // The catalogue: itself and the user table.
     DataPage catalogRows(kCatalogTdef);
@@ -555,6 +558,7 @@ void TJetWriter::Save(const std::string& path) const
     pages.insert(pages.end(), userTdef.begin(), userTdef.end());
     for (const auto& p : builder.Lval()) pages.push_back(p.Bytes_());
     for (const auto& p : data) pages.push_back(p.Bytes_());
+    pages.insert(pages.end(), index.pages.begin(), index.pages.end());
     pages.insert(pages.end(), mapPages.begin(), mapPages.end());
 
     const std::string temporary = path + ".part";

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ TEST_F(JetWriterTest, EmptyTableHasTheKeyAndEveryColumnInOrderAndType)
         const char* type = f.type == TJetType::Text ? "Text (50)" : f.type == TJetType::Memo ? "Memo/Hyperlink" : "DateTime";
         EXPECT_NE(line.find(type), std::string::npos) << line;
     }
+
+    // The key is the table's primary key.
+    const auto keys = RunTool({"mdb-schema", "-T", "VOKT", file, "postgres"});
+    EXPECT_NE(keys.out.find("PRIMARY KEY (\"counter\")"), std::string::npos) << keys.out;
 
     const auto rows = ExportTable(file, "VOKT");
     ASSERT_EQ(rows.size(), 1u);
@@ -129,6 +134,12 @@ TEST_F(JetWriterTest, ManyRowsSpreadOverManyDataPagesAllReadBack)
         EXPECT_EQ(rows[r + 1][testing::OldColumn("pressureJ") + 1], Repeat("7,90 ", 200));
     }
     EXPECT_EQ(rows.back()[0], std::to_string(count));
+
+    // mdbtools' own query engine finds rows by the key.
+    const std::string sql = (m_dir / "query.sql").string();
+    std::ofstream(sql) << "select counter, Smena from VOKT where counter = 3999\n";
+    const auto found = RunTool({"mdb-sql", "-HFP", "-i", sql, file});
+    EXPECT_NE(found.out.find("3999\tзначение 3998"), std::string::npos) << found.out;
 }
 
 TEST_F(JetWriterTest, ValuesThatDoNotFitAreRefusedBeforeAnythingIsWritten)
