@@ -248,7 +248,7 @@ public:
         return m_rows - 1;
     }
     int Rows() const { return m_rows; }
-    const Page& Bytes_() const { return m_page; }
+    const Page& Content() const { return m_page; }
 
 private:
     std::size_t Free() const { return std::size_t(m_end - kDataHeader - 2 * m_rows); }
@@ -310,8 +310,8 @@ Bytes Int(uint32_t v, int size)
     return b;
 }
 
-// The whole file under construction.
-class FileBuilder {
+// The memos' long-value pages, numbered from the page after the table definition.
+class LongValues {
 public:
     // Memo text onto long-value pages; returns the 12-byte memo header
     // (followed by the text itself when it is short enough to stay inline).
@@ -407,6 +407,50 @@ Bytes InlineMap(int first, int count)
     return m;
 }
 
+// The map of a table's data pages: inline when they fit one row, otherwise
+// through allocation-map pages placed from `mapStart`.
+Bytes DataPagesMap(int dataStart, int dataCount, int mapStart, std::vector<Page>& mapPages)
+{
+    if (dataCount <= kInlineMapPages) return InlineMap(dataStart, dataCount);
+    const int end = dataStart + dataCount;
+    Bytes m(kMapRowLength, 0);
+    m[0] = 0x01;
+    const int needed = (end + kMapPagePages - 1) / kMapPagePages;
+    if (needed > (kMapRowLength - 1) / 4) throw EJetWriteError("Слишком много строк для одного файла");
+    for (int k = 0; k < needed; ++k) {
+        Page p{};
+        p[0] = 0x05;
+        p[1] = 0x01;
+        for (int pg = std::max(dataStart, k * kMapPagePages); pg < std::min(end, (k + 1) * kMapPagePages); ++pg) {
+            const int bit = pg - k * kMapPagePages;
+            p[4 + bit / 8] |= uint8_t(1u << (bit % 8));
+        }
+        Put32(m.data() + 1 + 4 * k, uint32_t(mapStart + k));
+        mapPages.push_back(p);
+    }
+    return m;
+}
+
+// Writes next to `path` and moves the file into place.
+void WritePages(const std::string& path, const std::vector<Page>& pages)
+{
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) throw EJetWriteError("Не удалось создать файл " + path);
+        for (const auto& p : pages) out.write(reinterpret_cast<const char*>(p.data()), kPage);
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            throw EJetWriteError("Не удалось записать файл " + path);
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        throw EJetWriteError("Не удалось записать файл " + path);
+    }
+}
+
 }  // namespace
 
 TJetWriter::TJetWriter(std::string tableName, std::string keyName, std::vector<TJetColumn> columns)
@@ -472,7 +516,7 @@ void TJetWriter::Save(const std::string& path) const
     std::vector<Page> userTdef = DefinitionPages(DefinitionBytes(user), kUserTdef);
 
     // Memos first: their pages come before the data pages, which then lie together.
-    FileBuilder builder;
+    LongValues builder;
     const int lvalStart = kUserTdef + int(userTdef.size());
     builder.SetLvalStart(lvalStart);
     std::vector<DataPage> data;
@@ -516,26 +560,7 @@ void TJetWriter::Save(const std::string& path) const
     maps.Add(InlineMap(0, 0));                   // 0: whole file (not read by anyone here)
     maps.Add(InlineMap(kCatalogData, 1));        // 1: catalogue pages
     maps.Add(InlineMap(0, 0));                   // 2: catalogue free pages
-    if (dataCount <= kInlineMapPages) {
-        maps.Add(InlineMap(dataStart, dataCount));
-    } else {
-        Bytes m(kMapRowLength, 0);
-        m[0] = 0x01;
-        const int needed = (lastPage + kMapPagePages - 1) / kMapPagePages;
-        if (needed > (kMapRowLength - 1) / 4) throw EJetWriteError("Слишком много строк для одного файла");
-        for (int k = 0; k < needed; ++k) {
-            Page p{};
-            p[0] = 0x05;
-            p[1] = 0x01;
-            for (int pg = std::max(dataStart, k * kMapPagePages); pg < std::min(lastPage, (k + 1) * kMapPagePages); ++pg) {
-                const int bit = pg - k * kMapPagePages;
-                p[4 + bit / 8] |= uint8_t(1u << (bit % 8));
-            }
-            Put32(m.data() + 1 + 4 * k, uint32_t(mapStart + k));
-            mapPages.push_back(p);
-        }
-        maps.Add(m);
-    }
+    maps.Add(DataPagesMap(dataStart, dataCount, mapStart, mapPages));
     maps.Add(InlineMap(0, 0));                   // 4: user table free pages
     maps.Add(InlineMap(lastPage, indexCount));   // 5: the key's index pages
 
@@ -550,32 +575,18 @@ void TJetWriter::Save(const std::string& path) const
 
     std::vector<Page> pages;
     pages.push_back(HeaderPage());
-    pages.push_back(maps.Bytes_());
+    pages.push_back(maps.Content());
     const auto catalogTdef = DefinitionPages(DefinitionBytes(catalog), kCatalogTdef);
     if (catalogTdef.size() != 1) throw EJetWriteError("Внутренняя ошибка разметки файла");
     pages.push_back(catalogTdef[0]);
-    pages.push_back(catalogRows.Bytes_());
+    pages.push_back(catalogRows.Content());
     pages.insert(pages.end(), userTdef.begin(), userTdef.end());
-    for (const auto& p : builder.Lval()) pages.push_back(p.Bytes_());
-    for (const auto& p : data) pages.push_back(p.Bytes_());
+    for (const auto& p : builder.Lval()) pages.push_back(p.Content());
+    for (const auto& p : data) pages.push_back(p.Content());
     pages.insert(pages.end(), index.pages.begin(), index.pages.end());
     pages.insert(pages.end(), mapPages.begin(), mapPages.end());
 
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) throw EJetWriteError("Не удалось создать файл " + path);
-        for (const auto& p : pages) out.write(reinterpret_cast<const char*>(p.data()), kPage);
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw EJetWriteError("Не удалось записать файл " + path);
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw EJetWriteError("Не удалось записать файл " + path);
-    }
+    WritePages(path, pages);
 }
 
 }  // namespace oldjournal

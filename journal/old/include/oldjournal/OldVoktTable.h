@@ -24,7 +24,7 @@ const std::vector<TFieldConvert>& FieldConvertTable();
 // The columns as the writer takes them (without the `counter` key).
 std::vector<TJetColumn> VoktColumns();
 
-// Writes an empty old-format file with the `VOKT` table.
+// The table's name and its autonumber key.
 inline constexpr const char* kVoktTable = "VOKT";
 inline constexpr const char* kVoktKey = "counter";
 
