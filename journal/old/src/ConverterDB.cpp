@@ -1,7 +1,5 @@
 #include "oldjournal/ConverterDB.h"
 
-#include <algorithm>
-#include <cmath>
 
 #include "app/Vocabulary.h"
 #include "journal/DateTexts.h"

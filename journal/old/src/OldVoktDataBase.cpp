@@ -219,6 +219,10 @@ void TOldVoktDataBase::BeginWrite()
     if (std::filesystem::exists(m_fileName)) {
         TOldVoktDataBase existing(m_fileName);
         existing.ReadAll();
+        // The file is rewritten whole: one that does not read cleanly would
+        // lose what we could not read, so it is left as it is.
+        if (!existing.Problems().empty())
+            throw EOldJournalError("Файл " + m_fileName + " прочитан не полностью, дописывать в него нельзя: выберите новый файл");
         for (int r = 0; r < existing.RowCount(); ++r) {
             std::vector<TOldValue> row;
             for (const auto& f : existing.Fields()) row.push_back(f.Values[std::size_t(r)]);

@@ -182,3 +182,22 @@ TEST(OldVoktHandmadeTest, ReadsAFileOurWriterDidNotMake)
 
 }  // namespace
 }  // namespace oldjournal
+
+namespace oldjournal {
+namespace {
+
+TEST(OldVoktAppendTest, AFileThatDoesNotReadCleanlyIsNotRewritten)
+{
+    // The hand-laid file lacks most columns and has one of its own: appending
+    // would rewrite it without them.
+    const std::string source = std::string(std::getenv("OVIT_SOURCE_DIR")) + "/journal/old/tests/data/handmade.mdb";
+    const std::string copy = testing::TempDir() + "/oldjournal-append-" + std::to_string(::getpid()) + ".mdb";
+    std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+    TOldVoktDataBase db(copy);
+    EXPECT_THROW(db.BeginWrite(), EOldJournalError);
+    EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(source));
+    std::filesystem::remove(copy);
+}
+
+}  // namespace
+}  // namespace oldjournal
