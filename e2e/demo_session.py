@@ -45,6 +45,8 @@ def main(folder):
         s.press(s.wait_node(app, "the direction", role="page tab", name="Нечётная горловина"))
         s.press(s.wait_node(app, "track 4", role="page tab", name="Путь № Путь 4", showing=True))
         s.answer(s.dialog_with_text(app, "Предъявить состав к опробованию?"), "Да")
+        begin = s.wait_node(app, "Начать осмотр", role="push button", name="Начать осмотр")
+        e.wait_for("the train presented", lambda: s.enabled(begin), timeout=20)
         s.screenshot("presented")
         for button, mode, seconds, shot in STEPS:
             press_enabled(s, app, button)
