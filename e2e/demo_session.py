@@ -11,6 +11,13 @@ import time
 import ovit_e2e as e
 
 CHANNEL = "2:2"
+# (button, the mode it starts, seconds to let it run, screenshot name)
+STEPS = [
+    ("Начать осмотр", "Продувка", 8, "blowing"),
+    ("Зарядка", "Зарядка", 15, "charging"),
+    ("Торможение", "Торможение", 10, "braking"),
+    ("Отпуск", "Отпуск", 10, "release"),
+]
 
 
 def settle_mode(s, app, name, seconds):
@@ -38,19 +45,13 @@ def main(folder):
         s.press(s.wait_node(app, "the direction", role="page tab", name="Нечётная горловина"))
         s.press(s.wait_node(app, "track 4", role="page tab", name="Путь № Путь 4", showing=True))
         s.answer(s.dialog_with_text(app, "Предъявить состав к опробованию?"), "Да")
+        begin = s.wait_node(app, "Начать осмотр", role="push button", name="Начать осмотр")
+        e.wait_for("the train presented", lambda: s.enabled(begin), timeout=20)
         s.screenshot("presented")
-        press_enabled(s, app, "Начать осмотр")
-        settle_mode(s, app, "Продувка", 8)
-        s.screenshot("blowing")
-        press_enabled(s, app, "Зарядка")
-        settle_mode(s, app, "Зарядка", 15)
-        s.screenshot("charging")
-        press_enabled(s, app, "Торможение")
-        settle_mode(s, app, "Торможение", 10)
-        s.screenshot("braking")
-        press_enabled(s, app, "Отпуск")
-        settle_mode(s, app, "Отпуск", 10)
-        s.screenshot("release")
+        for button, mode, seconds, shot in STEPS:
+            press_enabled(s, app, button)
+            settle_mode(s, app, mode, seconds)
+            s.screenshot(shot)
         ovit.send_signal(signal.SIGTERM)
         code = ovit.wait(timeout=30)
         stats = s.sim_stats(CHANNEL)

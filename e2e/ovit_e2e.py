@@ -280,7 +280,10 @@ class TSession:
                         ok = self.find(n, role="push button", name="OK")
                         if ok is not None:
                             self.press(ok)
-                except Exception:
+                        return None  # let the box go before looking again
+                except Exception as error:
+                    if os.environ.get("OVIT_E2E_DEBUG"):
+                        print("main_window:", error)
                     continue  # a box that closed while we looked
             return None
-        return wait_for("the main window", step, timeout)
+        return wait_for("the main window", step, timeout, step=0.3)

@@ -149,11 +149,9 @@ void TChannelView::ChannelUpdate() {
     stand::TController* c = stand.GetController(controller_);
     if (!ch || !c)
         return;
+    // The step engine may have moved the mode on by itself.
     const int mode = test_.Mode();
-    if (mode != app::modNone && mode != -1) {
-        // The step engine may have moved the mode on by itself.
-        ShowState();
-    }
+    ShowState();
     const double pressure = ch->PressDevice.Filtered();
     const double feed = c->NmDevice.Filtered();
     const double flow = ch->FlowDevice.Filtered();
