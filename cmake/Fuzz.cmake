@@ -38,3 +38,20 @@ function(ovit_fuzz name)
   set_property(GLOBAL APPEND PROPERTY OVIT_FUZZ_TARGETS ${name})
   file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${name} ${corpus}\n")
 endfunction()
+
+# Called once every folder is in. The fuzzer's coverage hooks and the
+# sanitizer runtimes are linked into the fuzz programs only, so a shared
+# library cannot resolve them at its own link: it may not insist on having
+# no undefined symbols there.
+function(ovit_fuzz_finish)
+  foreach(target IN ITEMS hdlc)
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    get_target_property(options ${target} LINK_OPTIONS)
+    if(options)
+      list(REMOVE_ITEM options -Wl,--no-undefined)
+      set_target_properties(${target} PROPERTIES LINK_OPTIONS "${options}")
+    endif()
+  endforeach()
+endfunction()
