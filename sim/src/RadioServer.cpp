@@ -256,19 +256,26 @@ std::string TRadioServer::Bind(const std::string& params, bool bind) {
 
 // Transparent commands: 35 wave, 36 wave reset, 37 set threshold (two bytes),
 // 38 read threshold. Answers are the command and data bytes in hex; any
-// other number gets a text.
+// other number gets a text. The command and its data travel to the block as
+// bytes, so a field that is no byte makes no command the block knows.
 std::string TRadioServer::Transparent(int address, const std::string& command) {
-    std::vector<long long> items;
+    // "нет команды" in Windows-1251, as the blocks' text answers travel.
+    static const std::string kNoCommand = "\xED\xE5\xF2 \xEA\xEE\xEC\xE0\xED\xE4\xFB";
+    std::vector<int> items;
     size_t start = command.find('*');
     while (start != std::string::npos) {
         const size_t end = command.find('*', start + 1);
-        items.push_back(Number(command.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1))
-                            .value_or(-1));
+        const std::string field =
+            command.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+        if (field.empty() && end == std::string::npos) break;  // a closing star
+        const auto item = Number(field);
+        if (!item || *item < 0 || *item > 0xFF) return kNoCommand;
+        items.push_back(int(*item));
         start = end;
     }
     if (items.empty()) return "";
     char text[64];
-    const int number = int(items[0]);
+    const int number = items[0];
     bool tail = false;
     TPair* pair = FindPair(address, tail);
     switch (number) {
@@ -276,7 +283,7 @@ std::string TRadioServer::Transparent(int address, const std::string& command) {
         if (pair) AckWave(*pair, DeviceOf(*pair), tail);
         break;
     case 37:
-        if (items.size() >= 3) thresholds_[address] = int(items[1] * 256 + items[2]);
+        if (items.size() >= 3) thresholds_[address] = items[1] * 256 + items[2];
         break;
     case 38: {
         const int value = thresholds_.count(address) ? thresholds_[address] : 0;
@@ -286,10 +293,9 @@ std::string TRadioServer::Transparent(int address, const std::string& command) {
     case 35:
         break;
     default:
-        // "нет команды" in Windows-1251, as the blocks' text answers travel.
-        return "\xED\xE5\xF2 \xEA\xEE\xEC\xE0\xED\xE4\xFB";
+        return kNoCommand;
     }
-    std::snprintf(text, sizeof text, "%02X 00", number & 0xFF);
+    std::snprintf(text, sizeof text, "%02X 00", number);
     return text;
 }
 

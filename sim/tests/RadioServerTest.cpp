@@ -67,6 +67,22 @@ TEST_F(RadioServerTest, AnswersEveryCommandOfTheProgram) {
     EXPECT_NE(Stats().find("bound=0"), std::string::npos) << Stats();
 }
 
+// Transparent commands carry bytes: a field that is no byte is no command,
+// and never changes what the block holds.
+TEST_F(RadioServerTest, TransparentFieldsThatAreNoBytesAreNoCommand) {
+    const std::string noCommand = "\xED\xE5\xF2 \xEA\xEE\xEC\xE0\xED\xE4\xFB";
+    Ask("NSEND=1#ADRMI=1#COMMAND=TRANSL*37*1*44#");
+    for (const std::string command : {"TRANSL*37*88888888888888888*", "TRANSL*37*1*256", "TRANSL*37*-1*2",
+                                      "TRANSL*4294967333", "TRANSL*37*x*1", "TRANSL*37*9223372036854775807*255"}) {
+        EXPECT_EQ(Ask("NSEND=2#ADRMI=1#COMMAND=" + command + "#"),
+                  "NSEND=2#ADRMI=1#COMMAND=TRANSL#PARAMS=" + noCommand + "#")
+            << command;
+    }
+    EXPECT_EQ(Ask("NSEND=3#ADRMI=1#COMMAND=TRANSL*38#"), "NSEND=3#ADRMI=1#COMMAND=TRANSL#PARAMS=26 01 2C#");
+    EXPECT_EQ(Ask("NSEND=4#ADRMI=1#COMMAND=TRANSL*37*255*255*#"), "NSEND=4#ADRMI=1#COMMAND=TRANSL#PARAMS=25 00#");
+    EXPECT_EQ(Ask("NSEND=5#ADRMI=1#COMMAND=TRANSL*38#"), "NSEND=5#ADRMI=1#COMMAND=TRANSL#PARAMS=26 FF FF#");
+}
+
 TEST_F(RadioServerTest, BlocksReadTheTrainAndItsValveWave) {
     sim::TSimDevice* device = stand.FindDevice(1, 49);
     ASSERT_NE(device, nullptr);

@@ -74,6 +74,17 @@ void TGraphControl::ApplyPrintAxis()
     ApplyWindow();
 }
 
+// removeAxis hands the axis back to the caller; the chart stays its parent
+// so the axis put aside dies with the chart instead of leaking.
+void TGraphControl::SwapBottomAxis(QAbstractAxis* shown, QAbstractAxis* replacement)
+{
+    if (!chart_->axes(Qt::Horizontal).contains(shown))
+        return;
+    chart_->removeAxis(shown);
+    shown->setParent(chart_);
+    chart_->addAxis(replacement, Qt::AlignBottom);
+}
+
 void TGraphControl::UseTimeAxis(bool dateTime)
 {
     QAbstractAxis* x = axisX_;
@@ -83,12 +94,10 @@ void TGraphControl::UseTimeAxis(bool dateTime)
             axisTime_->setFormat(QStringLiteral("hh:mm"));
             axisTime_->setLabelsFont(axisX_->labelsFont());
         }
-        chart_->removeAxis(axisX_);
-        chart_->addAxis(axisTime_, Qt::AlignBottom);
+        SwapBottomAxis(axisX_, axisTime_);
         x = axisTime_;
-    } else if (axisTime_ != nullptr && chart_->axes(Qt::Horizontal).contains(axisTime_)) {
-        chart_->removeAxis(axisTime_);
-        chart_->addAxis(axisX_, Qt::AlignBottom);
+    } else if (axisTime_ != nullptr) {
+        SwapBottomAxis(axisTime_, axisX_);
     }
     for (TGraphSeries* s : {sPressure.get(), sEconomLine.get(), sFlow.get(), sPressureNM.get(),
                             sHead.get(), sEnd.get()})

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QPainter>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -447,6 +448,31 @@ TEST(GraphControl, PrintFrameAxisAndRendering)
     clock.Flush();
     EXPECT_TRUE(clock.Chart()->axes(Qt::Horizontal).first()->inherits("QDateTimeAxis"));
     EXPECT_FALSE(clock.ToImage().isNull());
+}
+
+// A print with a start time swaps the minutes axis for a clock axis and
+// Clear swaps them back; whichever axis is put aside must still die with
+// the chart.
+TEST(GraphControl, AxesPutAsideDieWithTheChart)
+{
+    QPointer<QAbstractAxis> minutes;
+    QPointer<QAbstractAxis> clockAxis;
+    {
+        TGraphControl g(nullptr, Atm());
+        minutes = g.Chart()->axes(Qt::Horizontal).first();
+        g.PrepareForPrint(false, Qt::SolidPattern, QDateTime(QDate(2026, 12, 16), QTime(8, 30)));
+        ASSERT_EQ(g.Chart()->axes(Qt::Horizontal).size(), 1);
+        clockAxis = g.Chart()->axes(Qt::Horizontal).first();
+        ASSERT_NE(clockAxis, minutes);
+        g.Clear();
+        ASSERT_EQ(g.Chart()->axes(Qt::Horizontal).size(), 1);
+        EXPECT_EQ(g.Chart()->axes(Qt::Horizontal).first(), minutes);
+        g.PrepareForPrint(false, Qt::SolidPattern, QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
+        ASSERT_EQ(g.Chart()->axes(Qt::Horizontal).size(), 1);
+        EXPECT_EQ(g.Chart()->axes(Qt::Horizontal).first(), clockAxis);
+    }
+    EXPECT_TRUE(minutes.isNull());
+    EXPECT_TRUE(clockAxis.isNull());
 }
 
 TEST(GraphControl, OnlyTheWindowReachesTheChartComponent)

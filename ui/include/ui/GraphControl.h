@@ -17,6 +17,7 @@
 
 #include "ui/GraphTimeAxis.h"
 
+class QAbstractAxis;
 class QChart;
 class QChartView;
 class QDateTimeAxis;
@@ -148,6 +149,7 @@ private:
     void ScheduleFlush();
     void FollowWindow();
     void UseTimeAxis(bool dateTime);
+    void SwapBottomAxis(QAbstractAxis* shown, QAbstractAxis* replacement);
     double MapX(double minutes) const;
     double Display(double atm) const;
     QColor ModeQColor(int code) const;
