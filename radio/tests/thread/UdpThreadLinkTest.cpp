@@ -220,12 +220,14 @@ TEST_F(RadioLinkTest, ErrorsReachTheirHandlerAndTheLinkGoesOn) {
         const size_t before = LogCount(c.text);
         Radio(std::string("fault ") + c.fault + " *1");
         ASSERT_TRUE(WaitFor([&] { return LogCount(c.text) > before; }));
-        const bool toStand = std::find(status_.begin(), status_.end(), c.text) != status_.end();
-        EXPECT_EQ(toStand, c.standError);
-        // Both blocks are served again after the error.
+        // Both blocks are served again after the error. The thread hands its
+        // report to the stand before it asks again, so once the new readings
+        // are in, a report that was going to come has come.
         press -= 0.25;
         Set("49 pressure " + std::to_string(press));
         EXPECT_TRUE(WaitFor([&] { return PairReads(0, press, press); }));
+        const bool toStand = std::find(status_.begin(), status_.end(), c.text) != status_.end();
+        EXPECT_EQ(toStand, c.standError);
     }
 }
 
