@@ -23,6 +23,10 @@ TOldImportReport ImportOldJournal(journal::TVoktDataBase& db, const std::string&
     report.Rows = old.RowCount();
     report.ReadProblems = old.Problems();
 
+    std::set<int> damaged;
+    for (const auto& p : report.ReadProblems)
+        if (p.Row >= 0) damaged.insert(p.Row);
+
     std::set<std::string> known;
     std::set<std::string> listedDates;
     auto rememberDate = [&](const std::string& shownDate) {
@@ -36,7 +40,8 @@ TOldImportReport ImportOldJournal(journal::TVoktDataBase& db, const std::string&
     converter.OnConverted = [&](TConvertedItem item, bool) {
         journal::TVU45Proxy& record = *std::get<journal::TVU45Proxy*>(item);
         const std::string key = CertificateKey(record);
-        if (known.count(key)) ++report.SkippedExisting;
+        if (damaged.count(done)) ++report.SkippedDamaged;
+        else if (known.count(key)) ++report.SkippedExisting;
         else if (db.SaveRecord(record, false)) { ++report.Imported; known.insert(key); }
         else ++report.NotSaved;
         if (progress) progress(++done, report.Rows);
