@@ -174,8 +174,6 @@ TEST_F(OvitctlOldJournal, ADamagedFileIsReportedAndTheRowsThatReadAreImported) {
          "столбец pressureJ: длинное поле прочитано не целиком"},
         // The index page comes last, after the data pages.
         {"the last pages gone", [&](std::string f) { return f.substr(0, f.size() - 3 * page); }, "остальные потеряны"},
-        {"cut inside a page", [&](std::string f) { return f.substr(0, f.size() - 2 * page - 100); },
-         "файл обрезан: последняя страница неполная"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -188,6 +186,14 @@ TEST_F(OvitctlOldJournal, ADamagedFileIsReportedAndTheRowsThatReadAreImported) {
         EXPECT_GT(imported, 0) << c.what;
         EXPECT_LT(imported, 62) << c.what;
     }
+
+    // Cut inside a page: libmdb cannot be trusted with it, so the file is refused whole.
+    dir_.Write("cut.mdb", whole.substr(0, whole.size() - 2 * page - 100));
+    const std::string other = tooltest::CopyDemoStation(dir_.File("station-cut"));
+    const auto cut = Journal(other, "import " + dir_.File("cut.mdb"));
+    EXPECT_EQ(cut.code, 1);
+    EXPECT_TRUE(Contains(cut.err, "повреждён: он обрезан")) << cut.err;
+    EXPECT_EQ(Journal(other, "count").out, "0\n");
 }
 
 }  // namespace

@@ -28,9 +28,8 @@ constexpr std::size_t kPage = 4096;
 constexpr std::size_t kChunk = 2 * kPage;
 
 // libmdb trusts the header; look at it first so another program's file is
-// named as such instead of being read as garbage. A file cut inside a page
-// still gives the rows of its whole pages: true tells it was cut.
-bool CheckHeader(const std::string& fileName)
+// named as such instead of being read as garbage.
+void CheckHeader(const std::string& fileName)
 {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw EOldJournalError("Не удалось открыть файл " + fileName);
@@ -40,8 +39,8 @@ bool CheckHeader(const std::string& fileName)
     if (!jet) throw EOldJournalError("Файл " + fileName + " не является базой данных Access");
     if (head[0x14] != 1) throw EOldJournalError("Файл " + fileName + " записан неподдерживаемой версией Access");
     const auto size = std::filesystem::file_size(fileName);
-    if (size < 4 * kPage) throw EOldJournalError("Файл " + fileName + " повреждён: он обрезан");
-    return size % kPage != 0;
+    if (size < 4 * kPage || size % kPage != 0)
+        throw EOldJournalError("Файл " + fileName + " повреждён: он обрезан");
 }
 
 // Text of a Jet 4 value: UCS-2, or FF FE and then runs that switch between
@@ -129,7 +128,7 @@ TOldVoktDataBase::TOldVoktDataBase(std::string fileName) : m_fileName(std::move(
 void TOldVoktDataBase::ReadAll()
 {
     if (!std::filesystem::exists(m_fileName)) throw EOldJournalError("Файл " + m_fileName + " не найден");
-    const bool cut = CheckHeader(m_fileName);
+    CheckHeader(m_fileName);
     Handle mdb(mdb_open(m_fileName.c_str(), MDB_NOFLAGS));
     if (!mdb) throw EOldJournalError("Файл " + m_fileName + " не является базой данных Access");
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) throw EOldJournalError("Не удалось прочитать список таблиц файла " + m_fileName);
@@ -144,7 +143,6 @@ void TOldVoktDataBase::ReadAll()
         byName[col->name] = col;
     }
     std::vector<TOldReadProblem> problems;
-    if (cut) problems.push_back({-1, "", "файл обрезан: последняя страница неполная"});
     std::vector<MdbColumn*> columns;
     for (const auto& f : m_fields) {
         const auto it = byName.find(f.Name);
