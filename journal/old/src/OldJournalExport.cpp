@@ -1,11 +1,14 @@
 #include "oldjournal/OldJournalExport.h"
 
-#include "journal/JournalMaintenance.h"
 #include "journal/VoktDataBase.h"
 #include "oldjournal/OldVoktDataBase.h"
 
 namespace oldjournal {
 namespace {
+
+// A certificate of a long test is tens of kilobytes loaded: a smaller page
+// than the archive's keeps the export's memory flat.
+constexpr int kExportPage = 100;
 
 // Drops the view however the export ends.
 struct TTransferView {
@@ -45,8 +48,8 @@ TOldExportReport ExportOldJournal(journal::TVoktDataBase& db, const std::string&
         ++report.Exported;
     };
     int done = 0;
-    for (int64_t offset = 0; offset < *count; offset += journal::TransferPageSize) {
-        if (!db.LoadTransferPage(journal::TransferPageSize, offset, true))
+    for (int64_t offset = 0; offset < *count; offset += kExportPage) {
+        if (!db.LoadTransferPage(kExportPage, offset, true))
             throw EOldJournalError("Не удалось прочитать записи журнала для экспорта");
         std::vector<const journal::TVU45Proxy*> page;
         for (int i = 0; i < db.TransferList().Count(); ++i) page.push_back(db.TransferList().Item(i));

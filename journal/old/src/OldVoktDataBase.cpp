@@ -214,9 +214,11 @@ void TOldVoktDataBase::ReadAll()
     m_problems = std::move(problems);
 }
 
+TOldVoktDataBase::~TOldVoktDataBase() = default;
+
 void TOldVoktDataBase::BeginWrite()
 {
-    m_pending.clear();
+    auto writer = std::make_unique<TJetWriter>(kVoktTable, kVoktKey, VoktColumns());
     if (std::filesystem::exists(m_fileName)) {
         TOldVoktDataBase existing(m_fileName);
         existing.ReadAll();
@@ -227,30 +229,26 @@ void TOldVoktDataBase::BeginWrite()
         for (int r = 0; r < existing.RowCount(); ++r) {
             std::vector<TOldValue> row;
             for (const auto& f : existing.Fields()) row.push_back(f.Values[std::size_t(r)]);
-            m_pending.push_back(std::move(row));
+            writer->AddRow(row);
         }
     }
-    m_writing = true;
+    m_writer = std::move(writer);
 }
 
 void TOldVoktDataBase::InsertRow()
 {
-    if (!m_writing) throw EOldJournalError("Запись в файл " + m_fileName + " не начата");
+    if (!m_writer) throw EOldJournalError("Запись в файл " + m_fileName + " не начата");
     std::vector<TOldValue> row;
     for (const auto& f : m_fields) row.push_back(f.Values.empty() ? TOldValue{} : f.Values.front());
     // Checked now so that a bad value names its row before anything is written.
-    CheckJetRow(VoktColumns(), row);
-    m_pending.push_back(std::move(row));
+    m_writer->AddRow(row);
 }
 
 void TOldVoktDataBase::EndWrite()
 {
-    if (!m_writing) throw EOldJournalError("Запись в файл " + m_fileName + " не начата");
-    TJetWriter writer(kVoktTable, kVoktKey, VoktColumns());
-    for (const auto& row : m_pending) writer.AddRow(row);
-    writer.Save(m_fileName);
-    m_pending.clear();
-    m_writing = false;
+    if (!m_writer) throw EOldJournalError("Запись в файл " + m_fileName + " не начата");
+    m_writer->Save(m_fileName);
+    m_writer.reset();
 }
 
 }  // namespace oldjournal

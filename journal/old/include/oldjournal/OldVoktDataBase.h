@@ -1,6 +1,7 @@
 #pragma once
 // An old-format journal file (".mdb" with the single table `VOKT`): read over
 // mdbtools' libmdb, written whole by our own Jet 4 writer.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct TOldReadProblem {
 class TOldVoktDataBase {
 public:
     explicit TOldVoktDataBase(std::string fileName);
+    ~TOldVoktDataBase();
 
     // Writing keeps the rows already in the file: the file is rewritten
     // whole at EndWrite, and nothing changes on disk before it.
@@ -57,8 +59,7 @@ private:
     std::string m_fileName;
     TOldFieldArray m_fields;
     std::vector<TOldReadProblem> m_problems;
-    std::vector<std::vector<TOldValue>> m_pending;
-    bool m_writing = false;
+    std::unique_ptr<TJetWriter> m_writer;  // while writing
 };
 
 }  // namespace oldjournal
