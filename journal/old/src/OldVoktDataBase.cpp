@@ -127,6 +127,15 @@ TOldVoktDataBase::TOldVoktDataBase(std::string fileName) : m_fileName(std::move(
 
 void TOldVoktDataBase::ReadAll()
 {
+    std::vector<TVariantArray> values(m_fields.size());
+    ReadRows([&](const TOldFieldArray& row, int, int, bool) {
+        for (std::size_t i = 0; i < row.size(); ++i) values[i].push_back(row[i].Values.front());
+    });
+    for (std::size_t i = 0; i < m_fields.size(); ++i) m_fields[i].Values = std::move(values[i]);
+}
+
+void TOldVoktDataBase::ReadRows(const TRowReader& onRow)
+{
     if (!std::filesystem::exists(m_fileName)) throw EOldJournalError("Файл " + m_fileName + " не найден");
     CheckHeader(m_fileName);
     Handle mdb(mdb_open(m_fileName.c_str(), MDB_NOFLAGS));
@@ -164,7 +173,9 @@ void TOldVoktDataBase::ReadAll()
         mdb_bind_column(table.get(), columns[i]->col_num + 1, buffers.back().data(), &lengths[i]);
     }
 
-    std::vector<TVariantArray> values(m_fields.size());
+    TOldFieldArray one;
+    for (const auto& f : m_fields) one.push_back({f.Name, {TOldValue{}}, f.Type});
+    const int total = int(table->num_rows);
     std::vector<RawValue> raw(m_fields.size());
     mdb_rewind_table(table.get());
     int row = 0;
@@ -179,6 +190,7 @@ void TOldVoktDataBase::ReadAll()
             if (raw[i].present)
                 raw[i].bytes.assign(mdb->pg_buf + col->cur_value_start, mdb->pg_buf + col->cur_value_start + col->cur_value_len);
         }
+        const std::size_t problemsBefore = problems.size();
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
             MdbColumn* col = columns[i];
             TOldValue v;
@@ -202,15 +214,15 @@ void TOldVoktDataBase::ReadAll()
                     problems.push_back({row, col->name, "столбец неожиданного типа пропущен"});
                 }
             }
-            values[i].push_back(std::move(v));
+            one[i].Values.front() = std::move(v);
         }
+        onRow(one, row, total, problems.size() != problemsBefore);
         ++row;
     }
     // The definition counts the rows: fewer found means pages are missing.
     if (row != int(table->num_rows))
         problems.push_back({-1, "", "прочитано строк: " + std::to_string(row) + " из " + std::to_string(table->num_rows) +
                                        ", остальные потеряны: файл повреждён или обрезан"});
-    for (std::size_t i = 0; i < m_fields.size(); ++i) m_fields[i].Values = std::move(values[i]);
     m_problems = std::move(problems);
 }
 

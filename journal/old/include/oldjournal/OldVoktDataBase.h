@@ -1,6 +1,7 @@
 #pragma once
 // An old-format journal file (".mdb" with the single table `VOKT`): read over
 // mdbtools' libmdb, written whole by our own Jet 4 writer.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,13 @@ public:
     // Every row of the table into the fields. A missing or unreadable file
     // is an error; a missing column or a bad value is a problem and reads as NULL.
     void ReadAll();
+
+    // The same reading, one row at a time, so a large file never sits in
+    // memory whole: `row` holds one value a field; `damaged` tells that a
+    // value of this row did not read (see Problems). `total` is the number
+    // of rows the table says it has.
+    using TRowReader = std::function<void(const TOldFieldArray& row, int index, int total, bool damaged)>;
+    void ReadRows(const TRowReader& onRow);
 
     TOldFieldArray& Fields() { return m_fields; }
     const TOldFieldArray& Fields() const { return m_fields; }
