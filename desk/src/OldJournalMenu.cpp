@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,7 @@ QString RunWithProgress(QWidget* parent, const std::function<void(const std::fun
     progress.setModal(true);
     QPointer<ui::TfrmProgressData> window(&progress);
     QString error;
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         int shown = -1;
         auto advance = [&](int done, int total) {
@@ -54,9 +56,13 @@ QString RunWithProgress(QWidget* parent, const std::function<void(const std::fun
         } catch (const std::exception& e) {
             error = QString::fromStdString(e.what());
         }
+        done = true;
         QMetaObject::invokeMethod(window, [window] { if (window) window->accept(); }, Qt::QueuedConnection);
     });
-    progress.exec();
+    // Escape closes the window but not the work: it shows again until the work ends.
+    do {
+        progress.exec();
+    } while (!done);
     worker.join();
     return error;
 }
