@@ -70,24 +70,20 @@ def main():
             s.screenshot("no-main-window")
             raise
 
-        menu_item(s, app, frame, "Импорт из Access")
-        pick_file(s, app, "Импорт из Access", source, ("Open", "&Open", "Открыть"))
-        box = s.dialog_with_text(app, "Импортировано записей:")
-        text = box_text(s, box)
-        if "Импортировано записей: 1" not in text:
-            raise e.E2EFailure("import said %r" % text)
-        s.screenshot("imported")
-        s.answer(box, "OK")
-
+        # (menu item, file, confirm buttons, what the closing box must say); the
+        # hand-made file holds one live row and one deleted.
         target = os.path.join(folder, "new.mdb")
-        menu_item(s, app, frame, "Экспорт в Acess")
-        pick_file(s, app, "Экспорт в Acess", target, ("Save", "&Save", "Сохранить"))
-        box = s.dialog_with_text(app, "Экспортировано записей:")
-        text = box_text(s, box)
-        if "Экспортировано записей: 1" not in text:
-            raise e.E2EFailure("export said %r" % text)
-        s.screenshot("exported")
-        s.answer(box, "OK")
+        steps = [("Импорт из Access", source, ("Open", "&Open", "Открыть"), "Импортировано записей: 1"),
+                 ("Экспорт в Acess", target, ("Save", "&Save", "Сохранить"), "Экспортировано записей: 1")]
+        for item, path, buttons, said in steps:
+            menu_item(s, app, frame, item)
+            pick_file(s, app, item, path, buttons)
+            box = s.dialog_with_text(app, said.split(":")[0] + ":")
+            text = box_text(s, box)
+            if said not in text:
+                raise e.E2EFailure("%s said %r" % (item, text))
+            s.screenshot("done-" + item)
+            s.answer(box, "OK")
 
         rows = subprocess.run(["mdb-export", target, "VOKT"], capture_output=True, text=True, timeout=30)
         lines = rows.stdout.strip().splitlines()
