@@ -167,13 +167,15 @@ TEST_F(OvitctlOldJournal, ADamagedFileIsReportedAndTheRowsThatReadAreImported) {
         const char* what;
         std::function<std::string(std::string)> damage;
         const char* message;
+        const char* summary;
     };
     const Case cases[] = {
         // Curve texts lie on the pages after the definitions: one of them zeroed.
         {"a curve page zeroed", [&](std::string f) { return f.replace(6 * page, page, page, '\0'); },
-         "столбец pressureJ: длинное поле прочитано не целиком"},
+         "столбец pressureJ: длинное поле прочитано не целиком", "Повреждённые строки не импортированы: "},
         // The index page comes last, after the data pages.
-        {"the last pages gone", [&](std::string f) { return f.substr(0, f.size() - 3 * page); }, "остальные потеряны"},
+        {"the last pages gone", [&](std::string f) { return f.substr(0, f.size() - 3 * page); }, "остальные потеряны",
+         "Импортировано записей: "},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -182,6 +184,7 @@ TEST_F(OvitctlOldJournal, ADamagedFileIsReportedAndTheRowsThatReadAreImported) {
         const auto run = Journal(other, "import " + dir_.File("damaged.mdb"));
         EXPECT_EQ(run.code, 1) << c.what << ": " << run.out;
         EXPECT_TRUE(Contains(run.err, c.message)) << c.what << ": " << run.err;
+        EXPECT_TRUE(Contains(run.out, c.summary)) << c.what << ": " << run.out;
         const int imported = std::stoi(Journal(other, "count").out);
         EXPECT_GT(imported, 0) << c.what;
         EXPECT_LT(imported, 62) << c.what;
