@@ -9,12 +9,18 @@
 #include "journal/JournalPrompts.h"
 #include "journal/VoktDataBase.h"
 
+#include "oldjournal/OldJournalExport.h"
+#include "oldjournal/OldJournalImport.h"
+
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace ovitctl {
 
@@ -175,15 +181,74 @@ int Logins(TSession& s, const CommandLine& cl) {
     return 0;
 }
 
+// "Обработка данных... 40%" on stderr at each whole percent, so a long
+// conversion shows it is alive without flooding a log.
+std::function<void(int, int)> PercentProgress() {
+    return [last = -1](int done, int total) mutable {
+        const int percent = total > 0 ? int(int64_t(done) * 100 / total) : 100;
+        if (percent == last)
+            return;
+        last = percent;
+        std::cerr << "Обработка данных... " << percent << "% (" << done << " из " << total << ")\n";
+    };
+}
+
+// Rows and records are counted from 1 for the operator; -1 is the whole table.
+std::string Where(int row, const std::string& column, const char* rowWord) {
+    std::string where = row >= 0 ? std::string(rowWord) + " " + std::to_string(row + 1) : "таблица";
+    return column.empty() ? where : where + ", столбец " + column;
+}
+
+int Export(TSession& s, const CommandLine& cl) {
+    const std::string& file = cl.Word(1, "файл .mdb");
+    std::optional<std::pair<journal::TDate, journal::TDate>> period;
+    if (cl.Positional().size() > 2)
+        period = std::pair{DateArg(cl, 2, "первая дата"), DateArg(cl, 3, "последняя дата")};
+    const auto report = oldjournal::ExportOldJournal(*s.Journal, file, period, PercentProgress());
+    std::cout << "Экспортировано записей: " << report.Exported << "\n";
+    if (report.Losses.DeletedSkipped > 0)
+        std::cout << "Удалённые записи не экспортированы: " << report.Losses.DeletedSkipped << "\n";
+    if (!report.Losses.PerField.empty()) {
+        std::cout << "Не поместилось в формат Access (значений по полям):\n";
+        for (const auto& [field, count] : report.Losses.PerField)
+            std::cout << "  " << field << ": " << count << "\n";
+    }
+    for (const auto& p : report.Problems)
+        std::cerr << Where(p.Row, p.Column, "Запись") << ": " << p.Text << "\n";
+    return 0;
+}
+
+int Import(TSession& s, const std::string& file) {
+    const auto report = oldjournal::ImportOldJournal(*s.Journal, file, PercentProgress());
+    for (const auto& p : report.ReadProblems)
+        std::cerr << Where(p.Row, p.Column, "Строка") << ": " << p.Text << "\n";
+    for (const auto& p : report.ConvertProblems)
+        std::cerr << Where(p.Row, p.Column, "Строка") << ": " << p.Text << "\n";
+    std::cout << "Строк в файле: " << report.Rows << "\nИмпортировано записей: " << report.Imported
+              << "\nУже были в журнале, пропущено: " << report.SkippedExisting << "\n";
+    if (report.SkippedDamaged > 0)
+        std::cout << "Повреждённые строки не импортированы: " << report.SkippedDamaged << "\n";
+    if (report.NotSaved > 0)
+        std::cout << "Не удалось сохранить: " << report.NotSaved << "\n";
+    // What was read is in the journal; a damaged file or a lost row still fails the command.
+    return report.ReadProblems.empty() && report.NotSaved == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int CmdJournal(const Station& station, const std::vector<std::string>& args) {
     const CommandLine cl(args, {"yes"});
     const std::string& command = cl.Word(0, "команда журнала");
     static const char* const known[] = {"open", "dates", "list", "show", "count", "vacuum",
-                                        "archive", "restore", "backup", "users", "logins"};
+                                        "archive", "restore", "backup", "users", "logins",
+                                        "export", "import"};
     if (std::find(std::begin(known), std::end(known), command) == std::end(known))
         throw EUsage("неизвестная команда журнала: " + command);
+    // A missing old file is named before the journal is opened, so nothing is created for it.
+    if (command == "import" && !std::filesystem::is_regular_file(cl.Word(1, "файл .mdb"))) {
+        std::cerr << "Файл " << cl.Word(1, "файл .mdb") << " не найден\n";
+        return 1;
+    }
     std::unique_ptr<TSession> s;
     try {
         s = OpenSession(station, cl.Has("yes"));
@@ -215,6 +280,10 @@ int CmdJournal(const Station& station, const std::vector<std::string>& args) {
         return Backup(*s, cl);
     if (command == "users")
         return Users(*s);
+    if (command == "export")
+        return Export(*s, cl);
+    if (command == "import")
+        return Import(*s, cl.Word(1, "файл .mdb"));
     return Logins(*s, cl);
 }
 

@@ -15,7 +15,8 @@ const std::vector<Command>& Commands() {
     static const std::vector<Command> table = {
         {"settings", "settings                      что загружено из config.ini", CmdSettings},
         {"journal", "journal [--yes] open|dates|list ДАТА|show ID|count|vacuum|archive ДАТА ДАТА|restore ДАТА...|\n"
-                    "        backup on|off|users|logins ДАТА ДАТА   журнал станции (даты ДД.ММ.ГГГГ)", CmdJournal},
+                    "        backup on|off|users|logins ДАТА ДАТА|export ФАЙЛ.mdb [ДАТА ДАТА]|import ФАЙЛ.mdb\n"
+                    "                                журнал станции (даты ДД.ММ.ГГГГ)", CmdJournal},
         {"scan", "scan [--addresses 48-63|0-16|all] [--speeds high|all] [--command 0x55] [--slow]\n"
                  "                                поиск устройств HDLC на COM-портах (lenvix.ini, lenvix.txt)", CmdScan},
         {"monitor", "monitor [--seconds N] [--activate К:КАН]... [--target К:КАН:ДАВЛ[:ПОДЪЁМ:СПАД]]...\n"

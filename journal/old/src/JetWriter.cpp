@@ -350,11 +350,21 @@ public:
         Add32(head, 0);
         return head;
     }
-    std::vector<DataPage>& Lval() { return m_lval; }
     void SetLvalStart(int page) { m_lvalStart = page; }
+    int PageCount() const { return m_flushed + int(m_lval.size()); }
+
+    // The finished pages go to `spool`; a memo's pages are all finished once Memo returns.
+    void Flush(std::FILE* spool)
+    {
+        for (const auto& p : m_lval)
+            if (std::fwrite(p.Content().data(), 1, kPage, spool) != std::size_t(kPage))
+                throw EJetWriteError("Не удалось записать временный файл");
+        m_flushed += int(m_lval.size());
+        m_lval.clear();
+    }
 
 private:
-    uint32_t LvalPointer(std::size_t index) const { return uint32_t((m_lvalStart + int(index)) << 8); }
+    uint32_t LvalPointer(std::size_t index) const { return uint32_t((m_lvalStart + m_flushed + int(index)) << 8); }
     uint32_t NewLval(const Bytes& text)
     {
         m_lval.emplace_back(0, true);
@@ -363,6 +373,7 @@ private:
     }
     std::vector<DataPage> m_lval;
     int m_lvalStart = 0;
+    int m_flushed = 0;
 };
 
 // RC4, with which the header page hides its settings from casual eyes.
@@ -431,14 +442,24 @@ Bytes DataPagesMap(int dataStart, int dataCount, int mapStart, std::vector<Page>
     return m;
 }
 
-// Writes next to `path` and moves the file into place.
-void WritePages(const std::string& path, const std::vector<Page>& pages)
+// Writes next to `path` the pages before the memos, the memos' pages from
+// the spool and the pages after them, then moves the file into place.
+void WritePages(const std::string& path, const std::vector<Page>& head, std::FILE* spool, int spoolPages,
+                const std::vector<Page>& tail)
 {
     const std::string temporary = path + ".part";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) throw EJetWriteError("Не удалось создать файл " + path);
-        for (const auto& p : pages) out.write(reinterpret_cast<const char*>(p.data()), kPage);
+        for (const auto& p : head) out.write(reinterpret_cast<const char*>(p.data()), kPage);
+        std::rewind(spool);
+        Page p{};
+        for (int i = 0; i < spoolPages && out; ++i) {
+            if (std::fread(p.data(), 1, kPage, spool) != std::size_t(kPage)) out.setstate(std::ios::badbit);
+            out.write(reinterpret_cast<const char*>(p.data()), kPage);
+        }
+        std::fseek(spool, 0, SEEK_END);  // further rows append after the pages read
+        for (const auto& t : tail) out.write(reinterpret_cast<const char*>(t.data()), kPage);
         out.flush();
         if (!out) {
             std::remove(temporary.c_str());
@@ -451,12 +472,55 @@ void WritePages(const std::string& path, const std::vector<Page>& pages)
     }
 }
 
+Table UserTable(const std::string& keyName, const std::vector<TJetColumn>& columns)
+{
+    Table user;
+    user.columns.push_back({keyName, kTypeLong, 4, kFlagFixed | kFlagAutoLong});
+    for (const auto& c : columns) {
+        switch (c.type) {
+        case TJetType::Text: user.columns.push_back({c.name, kTypeText, uint16_t(c.maxChars * 2), kFlagNullable}); break;
+        case TJetType::DateTime: user.columns.push_back({c.name, kTypeDate, 8, kFlagFixed | kFlagNullable}); break;
+        case TJetType::Memo: user.columns.push_back({c.name, kTypeMemo, 0, kFlagNullable}); break;
+        }
+    }
+    user.usedMap = kMapPage << 8 | 3;
+    user.freeMap = kMapPage << 8 | 4;
+    user.keyIndex = true;
+    user.indexMap = kMapPage << 8 | 5;
+    return user;
+}
+
+struct SpoolCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
 }  // namespace
 
+// The rows laid out as they come: the row bytes in memory, the memos' pages
+// in an unnamed temporary file that the system removes however we end.
+struct TJetWriter::TLayout {
+    Table user;
+    int lvalStart = 0;
+    LongValues lval;
+    std::unique_ptr<std::FILE, SpoolCloser> spool;
+    std::vector<Bytes> rows;
+};
+
 TJetWriter::TJetWriter(std::string tableName, std::string keyName, std::vector<TJetColumn> columns)
-    : m_tableName(std::move(tableName)), m_keyName(std::move(keyName)), m_columns(std::move(columns))
+    : m_tableName(std::move(tableName)), m_keyName(std::move(keyName)), m_columns(std::move(columns)),
+      m_layout(std::make_unique<TLayout>())
 {
+    m_layout->user = UserTable(m_keyName, m_columns);
+    // The definition's length does not depend on the rows: the memos' pages start right after it.
+    m_layout->lvalStart = kUserTdef + int(DefinitionPages(DefinitionBytes(m_layout->user), kUserTdef).size());
+    m_layout->lval.SetLvalStart(m_layout->lvalStart);
+    m_layout->spool.reset(std::tmpfile());
+    if (!m_layout->spool) throw EJetWriteError("Не удалось создать временный файл");
 }
+
+TJetWriter::~TJetWriter() = default;
+
+std::size_t TJetWriter::RowCount() const { return m_layout->rows.size(); }
 
 void CheckJetRow(const std::vector<TJetColumn>& columns, const std::vector<TJetValue>& values)
 {
@@ -479,7 +543,25 @@ void CheckJetRow(const std::vector<TJetColumn>& columns, const std::vector<TJetV
 void TJetWriter::AddRow(const std::vector<TJetValue>& values)
 {
     CheckJetRow(m_columns, values);
-    m_rows.push_back(values);
+    TLayout& l = *m_layout;
+    const auto& columns = l.user.columns;
+    std::vector<Bytes> cells(columns.size());
+    std::vector<bool> present(columns.size(), false);
+    cells[0] = Int(uint32_t(l.rows.size() + 1), 4);
+    present[0] = true;
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+        const auto& v = values[i];
+        if (std::holds_alternative<std::monostate>(v)) continue;
+        present[i + 1] = true;
+        if (const auto* d = std::get_if<double>(&v)) { cells[i + 1] = Double(*d); continue; }
+        const Bytes text = EncodeText(Utf16(std::get<std::string>(v)));
+        cells[i + 1] = m_columns[i].type == TJetType::Memo ? l.lval.Memo(text) : text;
+    }
+    Bytes row = RowBytes(columns, cells, present);
+    if (row.size() + 2 > std::size_t(kPage - kDataHeader))
+        throw EJetWriteError("Строка " + std::to_string(l.rows.size() + 1) + " не помещается на страницу файла");
+    l.lval.Flush(l.spool.get());
+    l.rows.push_back(std::move(row));
 }
 
 void TJetWriter::Save(const std::string& path) const
@@ -496,49 +578,14 @@ void TJetWriter::Save(const std::string& path) const
     catalog.usedMap = kMapPage << 8 | 1;
     catalog.freeMap = kMapPage << 8 | 2;
 
-    Table user;
-    user.columns.push_back({m_keyName, kTypeLong, 4, kFlagFixed | kFlagAutoLong});
-    for (const auto& c : m_columns) {
-        switch (c.type) {
-        case TJetType::Text: user.columns.push_back({c.name, kTypeText, uint16_t(c.maxChars * 2), kFlagNullable}); break;
-        case TJetType::DateTime: user.columns.push_back({c.name, kTypeDate, 8, kFlagFixed | kFlagNullable}); break;
-        case TJetType::Memo: user.columns.push_back({c.name, kTypeMemo, 0, kFlagNullable}); break;
-        }
-    }
-    user.rows = int(m_rows.size());
-    user.nextAuto = int(m_rows.size()) + 1;
-    user.usedMap = kMapPage << 8 | 3;
-    user.freeMap = kMapPage << 8 | 4;
-    user.keyIndex = true;
-    user.indexMap = kMapPage << 8 | 5;
-
-    // Its size is known now; the index root is filled in once the pages are laid out.
-    std::vector<Page> userTdef = DefinitionPages(DefinitionBytes(user), kUserTdef);
-
-    // Memos first: their pages come before the data pages, which then lie together.
-    LongValues builder;
-    const int lvalStart = kUserTdef + int(userTdef.size());
-    builder.SetLvalStart(lvalStart);
+    const TLayout& l = *m_layout;
+    Table user = l.user;
+    user.rows = int(l.rows.size());
+    user.nextAuto = int(l.rows.size()) + 1;
+    const auto& rows = l.rows;
     std::vector<DataPage> data;
-    std::vector<Bytes> rows;
-    for (std::size_t r = 0; r < m_rows.size(); ++r) {
-        std::vector<Bytes> cells(user.columns.size());
-        std::vector<bool> present(user.columns.size(), false);
-        cells[0] = Int(uint32_t(r + 1), 4);
-        present[0] = true;
-        for (std::size_t i = 0; i < m_columns.size(); ++i) {
-            const auto& v = m_rows[r][i];
-            if (std::holds_alternative<std::monostate>(v)) continue;
-            present[i + 1] = true;
-            if (const auto* d = std::get_if<double>(&v)) { cells[i + 1] = Double(*d); continue; }
-            const Bytes text = EncodeText(Utf16(std::get<std::string>(v)));
-            cells[i + 1] = m_columns[i].type == TJetType::Memo ? builder.Memo(text) : text;
-        }
-        rows.push_back(RowBytes(user.columns, cells, present));
-        if (rows.back().size() + 2 > std::size_t(kPage - kDataHeader))
-            throw EJetWriteError("Строка " + std::to_string(r + 1) + " не помещается на страницу файла");
-    }
-    const int dataStart = lvalStart + int(builder.Lval().size());
+    const int lvalCount = l.lval.PageCount();
+    const int dataStart = l.lvalStart + lvalCount;
     std::vector<jet::RowPlace> places;
     for (const auto& row : rows) {
         if (data.empty() || !data.back().Fits(row.size())) data.emplace_back(uint32_t(kUserTdef));
@@ -550,7 +597,8 @@ void TJetWriter::Save(const std::string& path) const
     const int indexCount = int(index.pages.size());
     if (indexCount > kInlineMapPages) throw EJetWriteError("Слишком много строк для одного файла");
     user.indexRoot = index.root;
-    userTdef = DefinitionPages(DefinitionBytes(user), kUserTdef);
+    const std::vector<Page> userTdef = DefinitionPages(DefinitionBytes(user), kUserTdef);
+    if (kUserTdef + int(userTdef.size()) != l.lvalStart) throw EJetWriteError("Внутренняя ошибка разметки файла");
 
     // Usage maps: inline when the data pages fit one, otherwise through map pages.
     DataPage maps(0);
@@ -581,12 +629,12 @@ void TJetWriter::Save(const std::string& path) const
     pages.push_back(catalogTdef[0]);
     pages.push_back(catalogRows.Content());
     pages.insert(pages.end(), userTdef.begin(), userTdef.end());
-    for (const auto& p : builder.Lval()) pages.push_back(p.Content());
-    for (const auto& p : data) pages.push_back(p.Content());
-    pages.insert(pages.end(), index.pages.begin(), index.pages.end());
-    pages.insert(pages.end(), mapPages.begin(), mapPages.end());
+    std::vector<Page> tail;
+    for (const auto& p : data) tail.push_back(p.Content());
+    tail.insert(tail.end(), index.pages.begin(), index.pages.end());
+    tail.insert(tail.end(), mapPages.begin(), mapPages.end());
 
-    WritePages(path, pages);
+    WritePages(path, pages, l.spool.get(), lvalCount, tail);
 }
 
 }  // namespace oldjournal

@@ -18,11 +18,9 @@ TOldImportReport ImportOldJournal(journal::TVoktDataBase& db, const std::string&
                                   const std::function<void(int done, int total)>& progress)
 {
     TOldVoktDataBase old(file);
-    old.ReadAll();
     TOldImportReport report;
-    report.Rows = old.RowCount();
-    report.ReadProblems = old.Problems();
 
+    // The journal's certificates of each date met in the file, listed once.
     std::set<std::string> known;
     std::set<std::string> listedDates;
     auto rememberDate = [&](const std::string& shownDate) {
@@ -30,35 +28,51 @@ TOldImportReport ImportOldJournal(journal::TVoktDataBase& db, const std::string&
         if (auto list = db.ListRecords(shownDate))
             for (int i = 0; i < list->Count(); ++i) known.insert(CertificateKey(*list->Item(i)));
     };
+    const std::size_t dateColumn = [] {
+        const auto& table = FieldConvertTable();
+        for (std::size_t c = 0; c < table.size(); ++c)
+            if (table[c].oldName == "DateGetTrain") return c;
+        return table.size();
+    }();
 
     TConverterDB converter;
-    int done = 0;
     converter.OnConverted = [&](TConvertedItem item, bool) {
         journal::TVU45Proxy& record = *std::get<journal::TVU45Proxy*>(item);
         const std::string key = CertificateKey(record);
         if (known.count(key)) ++report.SkippedExisting;
         else if (db.SaveRecord(record, false)) { ++report.Imported; known.insert(key); }
         else ++report.NotSaved;
-        if (progress) progress(++done, report.Rows);
     };
-    // The journal's certificates of every date in the file, listed before the batch.
-    for (const auto& f : old.Fields())
-        if (f.Name == "DateGetTrain")
-            for (const auto& v : f.Values)
-                if (const double* d = std::get_if<double>(&v)) {
+    // Row by row: a file of years of long tests never sits in memory whole.
+    auto onRow = [&](const TOldFieldArray& row, int index, int total, bool damaged) {
+        report.Rows = index + 1;
+        if (damaged) {
+            // A value that did not read would make half a certificate.
+            ++report.SkippedDamaged;
+        } else {
+            if (dateColumn < row.size())
+                if (const double* d = std::get_if<double>(&row[dateColumn].Values.front())) {
                     const TJetCivil c = JetCivil(*d);
                     rememberDate(journal::ShownDate({c.Year, c.Month, c.Day}));
                 }
+            converter.ToNewRecords(row);
+            for (TConvertProblem p : converter.Problems()) {
+                if (p.Row >= 0) p.Row = index;
+                report.ConvertProblems.push_back(std::move(p));
+            }
+        }
+        if (progress) progress(index + 1, total);
+    };
     db.BeginBatch();
     try {
-        converter.ToNewRecords(old.Fields());
+        old.ReadRows(onRow);
     } catch (...) {
         // Every record saved so far is whole: keep them, then report the fault.
         db.EndBatch();
         throw;
     }
     db.EndBatch();
-    report.ConvertProblems = converter.Problems();
+    report.ReadProblems = old.Problems();
     return report;
 }
 

@@ -127,6 +127,15 @@ TOldVoktDataBase::TOldVoktDataBase(std::string fileName) : m_fileName(std::move(
 
 void TOldVoktDataBase::ReadAll()
 {
+    std::vector<TVariantArray> values(m_fields.size());
+    ReadRows([&](const TOldFieldArray& row, int, int, bool) {
+        for (std::size_t i = 0; i < row.size(); ++i) values[i].push_back(row[i].Values.front());
+    });
+    for (std::size_t i = 0; i < m_fields.size(); ++i) m_fields[i].Values = std::move(values[i]);
+}
+
+void TOldVoktDataBase::ReadRows(const TRowReader& onRow)
+{
     if (!std::filesystem::exists(m_fileName)) throw EOldJournalError("Файл " + m_fileName + " не найден");
     CheckHeader(m_fileName);
     Handle mdb(mdb_open(m_fileName.c_str(), MDB_NOFLAGS));
@@ -164,7 +173,9 @@ void TOldVoktDataBase::ReadAll()
         mdb_bind_column(table.get(), columns[i]->col_num + 1, buffers.back().data(), &lengths[i]);
     }
 
-    std::vector<TVariantArray> values(m_fields.size());
+    TOldFieldArray one;
+    for (const auto& f : m_fields) one.push_back({f.Name, {TOldValue{}}, f.Type});
+    const int total = int(table->num_rows);
     std::vector<RawValue> raw(m_fields.size());
     mdb_rewind_table(table.get());
     int row = 0;
@@ -179,6 +190,7 @@ void TOldVoktDataBase::ReadAll()
             if (raw[i].present)
                 raw[i].bytes.assign(mdb->pg_buf + col->cur_value_start, mdb->pg_buf + col->cur_value_start + col->cur_value_len);
         }
+        const std::size_t problemsBefore = problems.size();
         for (std::size_t i = 0; i < m_fields.size(); ++i) {
             MdbColumn* col = columns[i];
             TOldValue v;
@@ -202,20 +214,23 @@ void TOldVoktDataBase::ReadAll()
                     problems.push_back({row, col->name, "столбец неожиданного типа пропущен"});
                 }
             }
-            values[i].push_back(std::move(v));
+            one[i].Values.front() = std::move(v);
         }
+        onRow(one, row, total, problems.size() != problemsBefore);
         ++row;
     }
     // The definition counts the rows: fewer found means pages are missing.
     if (row != int(table->num_rows))
-        problems.push_back({-1, "", "прочитано строк: " + std::to_string(row) + " из " + std::to_string(table->num_rows)});
-    for (std::size_t i = 0; i < m_fields.size(); ++i) m_fields[i].Values = std::move(values[i]);
+        problems.push_back({-1, "", "прочитано строк: " + std::to_string(row) + " из " + std::to_string(table->num_rows) +
+                                       ", остальные потеряны: файл повреждён или обрезан"});
     m_problems = std::move(problems);
 }
 
+TOldVoktDataBase::~TOldVoktDataBase() = default;
+
 void TOldVoktDataBase::BeginWrite()
 {
-    m_pending.clear();
+    auto writer = std::make_unique<TJetWriter>(kVoktTable, kVoktKey, VoktColumns());
     if (std::filesystem::exists(m_fileName)) {
         TOldVoktDataBase existing(m_fileName);
         existing.ReadAll();
@@ -226,30 +241,26 @@ void TOldVoktDataBase::BeginWrite()
         for (int r = 0; r < existing.RowCount(); ++r) {
             std::vector<TOldValue> row;
             for (const auto& f : existing.Fields()) row.push_back(f.Values[std::size_t(r)]);
-            m_pending.push_back(std::move(row));
+            writer->AddRow(row);
         }
     }
-    m_writing = true;
+    m_writer = std::move(writer);
 }
 
 void TOldVoktDataBase::InsertRow()
 {
-    if (!m_writing) throw EOldJournalError("Запись в файл " + m_fileName + " не начата");
+    if (!m_writer) throw EOldJournalError("Запись в файл " + m_fileName + " не начата");
     std::vector<TOldValue> row;
     for (const auto& f : m_fields) row.push_back(f.Values.empty() ? TOldValue{} : f.Values.front());
     // Checked now so that a bad value names its row before anything is written.
-    CheckJetRow(VoktColumns(), row);
-    m_pending.push_back(std::move(row));
+    m_writer->AddRow(row);
 }
 
 void TOldVoktDataBase::EndWrite()
 {
-    if (!m_writing) throw EOldJournalError("Запись в файл " + m_fileName + " не начата");
-    TJetWriter writer(kVoktTable, kVoktKey, VoktColumns());
-    for (const auto& row : m_pending) writer.AddRow(row);
-    writer.Save(m_fileName);
-    m_pending.clear();
-    m_writing = false;
+    if (!m_writer) throw EOldJournalError("Запись в файл " + m_fileName + " не начата");
+    m_writer->Save(m_fileName);
+    m_writer.reset();
 }
 
 }  // namespace oldjournal

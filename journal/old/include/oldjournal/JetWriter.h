@@ -4,6 +4,7 @@
 // old journal's table. Nothing on Linux writes this format, and older
 // stations still read it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -34,21 +35,27 @@ class TJetWriter {
 public:
     // The table gets an autonumber column `keyName` in front of `columns`.
     TJetWriter(std::string tableName, std::string keyName, std::vector<TJetColumn> columns);
+    ~TJetWriter();
+    TJetWriter(const TJetWriter&) = delete;
+    TJetWriter& operator=(const TJetWriter&) = delete;
 
     // Checks the row against the columns at once, so a bad value is reported
-    // with its column before anything is written.
+    // with its column before anything is written. The row is laid out at
+    // once: its memos go to a temporary file, so thousands of long curves
+    // never sit in memory together.
     void AddRow(const std::vector<TJetValue>& values);
-    std::size_t RowCount() const { return m_rows.size(); }
+    std::size_t RowCount() const;
 
     // Writes the whole file next to `path` and moves it into place, so a
     // crash never leaves half a database under the chosen name.
     void Save(const std::string& path) const;
 
 private:
+    struct TLayout;
     std::string m_tableName;
     std::string m_keyName;
     std::vector<TJetColumn> m_columns;
-    std::vector<std::vector<TJetValue>> m_rows;
+    std::unique_ptr<TLayout> m_layout;
 };
 
 // Throws EJetWriteError, naming the column, when a row does not fit the columns.

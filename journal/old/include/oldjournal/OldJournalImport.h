@@ -20,6 +20,7 @@ struct TOldImportReport {
     int Imported = 0;
     int SkippedExisting = 0;
     int NotSaved = 0;
+    int SkippedDamaged = 0;  // rows with a value that did not read: never half a certificate
     std::vector<TOldReadProblem> ReadProblems;
     std::vector<TConvertProblem> ConvertProblems;
 };

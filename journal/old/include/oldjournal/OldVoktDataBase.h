@@ -1,6 +1,8 @@
 #pragma once
 // An old-format journal file (".mdb" with the single table `VOKT`): read over
 // mdbtools' libmdb, written whole by our own Jet 4 writer.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@ struct TOldReadProblem {
 class TOldVoktDataBase {
 public:
     explicit TOldVoktDataBase(std::string fileName);
+    ~TOldVoktDataBase();
 
     // Writing keeps the rows already in the file: the file is rewritten
     // whole at EndWrite, and nothing changes on disk before it.
@@ -47,6 +50,13 @@ public:
     // is an error; a missing column or a bad value is a problem and reads as NULL.
     void ReadAll();
 
+    // The same reading, one row at a time, so a large file never sits in
+    // memory whole: `row` holds one value a field; `damaged` tells that a
+    // value of this row did not read (see Problems). `total` is the number
+    // of rows the table says it has.
+    using TRowReader = std::function<void(const TOldFieldArray& row, int index, int total, bool damaged)>;
+    void ReadRows(const TRowReader& onRow);
+
     TOldFieldArray& Fields() { return m_fields; }
     const TOldFieldArray& Fields() const { return m_fields; }
     int RowCount() const { return m_fields.empty() ? 0 : int(m_fields.front().Values.size()); }
@@ -57,8 +67,7 @@ private:
     std::string m_fileName;
     TOldFieldArray m_fields;
     std::vector<TOldReadProblem> m_problems;
-    std::vector<std::vector<TOldValue>> m_pending;
-    bool m_writing = false;
+    std::unique_ptr<TJetWriter> m_writer;  // while writing
 };
 
 }  // namespace oldjournal
