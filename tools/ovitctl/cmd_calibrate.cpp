@@ -4,38 +4,19 @@
 // fed by the channel's updates; the fitted curve is printed and, with --save,
 // written where the channel reads it at the next start.
 #include "Commands.h"
+#include "StandSession.h"
 
 #include "app/Vocabulary.h"
 #include "platform/Clock.h"
 #include "platform/Ini.h"
-#include "platform/MainThread.h"
-#include "platform/Paths.h"
-#include "platform/StopSignal.h"
 #include "service/Calibration.h"
-#include "stand/ComTread.h"
 #include "stand/Vokt.h"
-#include "system/System.h"
 
-#include <chrono>
 #include <iostream>
-#include <stdexcept>
 
 namespace ovitctl {
 
 namespace {
-
-struct TSystemGuard {
-    ~TSystemGuard() { ovsys::DoneSystem(System); }
-    ovsys::TSystem& System;
-};
-
-std::pair<int, int> ParseChannelRef(const std::string& text) {
-    const std::vector<std::string> parts = app::Split(text, ':');
-    const auto c = parts.size() == 2 ? app::TryParseInt(parts[0]) : std::nullopt;
-    const auto ch = parts.size() == 2 ? app::TryParseInt(parts[1]) : std::nullopt;
-    if (!c || !ch || *c < 0 || *ch < 0 || *c > 255 || *ch > 255) throw EUsage("ожидается К:КАН: " + text);
-    return {int(*c), int(*ch)};
-}
 
 service::TCalibrationChoice ParseTargets(const std::string& text) {
     service::TCalibrationChoice choice;
@@ -73,23 +54,11 @@ int CmdCalibrate(const Station& station, const std::vector<std::string>& args) {
         if (!value || *value < 0 || *value > 100000) throw EUsage("недопустимый порог расхода: " + *text);
         choice.FlowThreshold = int(*value);
     }
-    if (!platform::FileExists(station.ConfigPath))
-        throw std::runtime_error("нет файла настроек " + station.ConfigPath);
+    TStandSession session(station);
+    stand::TVOKT* stand = &session.Stand();
+    stand::TChannel* channel = &session.Channel(c, ch);
+    session.RequirePolling("calibrate");
 
-    platform::MainThread().SetMainThreadHere();
-    platform::InstallStopSignals();
-    ovsys::TSystem& system = ovsys::System();
-    TSystemGuard guard{system};
-    const bool ready = ovsys::InitSystem(system);
-    stand::TVOKT* stand = system.Stand.get();
-    if (!stand || !stand->GetChannel(c, ch))
-        throw EUsage("нет канала " + std::to_string(c) + ":" + std::to_string(ch));
-    if (!ready || !system.ComThread || system.ComThread->Ended()) {
-        std::cerr << "ovitctl calibrate: опрос контроллеров не начался (OVIT_COM_DIR)\n";
-        return 1;
-    }
-
-    stand::TChannel* channel = stand->GetChannel(c, ch);
     // Only the calibrated channel is polled, so its updates come often.
     for (int k = 0; k < stand->ControllerCount(); ++k)
         for (int m = 0; m < stand->GetController(k)->ChannelCount(); ++m)
@@ -105,14 +74,15 @@ int CmdCalibrate(const Station& station, const std::vector<std::string>& args) {
     std::cout << " атм\n" << std::flush;
 
     int shownPoints = 0;
-    while (cal.Running() && !platform::StopSignalled()) {
-        platform::MainThread().DrainFor(std::chrono::milliseconds(50));
+    const auto printPoints = [&] {
         for (; shownPoints < cal.Points().Count(); ++shownPoints) {
             const curves::TPoint& p = cal.Points().Get(shownPoints);
             std::cout << "Точка " << app::FormatFixed(p.Y, 3) << " атм: датчик " << app::FormatFixed(p.X, 3)
                       << " атм\n" << std::flush;
         }
-    }
+    };
+    while (cal.Running() && session.Run(50)) printPoints();
+    printPoints();
     if (cal.Running()) {
         cal.Stop();
         std::cout << "Калибровка прервана, давление сброшено\n";

@@ -23,6 +23,8 @@ const std::vector<Command>& Commands() {
                     "                                опрос стенда: давление, расход, НМ, связь, датчики (атм; Ctrl+C - стоп)", CmdMonitor},
         {"calibrate", "calibrate К:КАН [--targets load,braking,blow] [--threshold РАСХОД] [--save]\n"
                       "                                калибровка датчика давления канала по уставкам регулятора", CmdCalibrate},
+        {"service", "service К vex ПОРОГ | service К flowmeters | service К bind КАН\n"
+                    "                                команды контроллеру: порог ИТВ (атм), привязка расходомеров", CmdService},
         {"report", "report full|front|back ID | report logins ДАТА ДАТА; --pdf ФАЙЛ и/или --png ПРЕФИКС\n"
                    "                                справка о тормозах или журнал входа в PDF, PNG (без экрана)", CmdReport},
     };
