@@ -20,6 +20,7 @@ int CmdScan(const Station& station, const std::vector<std::string>& args);
 int CmdMonitor(const Station& station, const std::vector<std::string>& args);
 int CmdCalibrate(const Station& station, const std::vector<std::string>& args);
 int CmdService(const Station& station, const std::vector<std::string>& args);
+int CmdSelfcheck(const Station& station, const std::vector<std::string>& args);
 int CmdReport(const Station& station, const std::vector<std::string>& args);
 
 // The table of commands, in the order "help" lists them.

@@ -25,6 +25,8 @@ const std::vector<Command>& Commands() {
                       "                                калибровка датчика давления канала по уставкам регулятора", CmdCalibrate},
         {"service", "service К vex ПОРОГ | service К flowmeters | service К bind КАН\n"
                     "                                команды контроллеру: порог ИТВ (атм), привязка расходомеров", CmdService},
+        {"selfcheck", "selfcheck К:КАН [--charge 0,5] [--step 0,06] [--actions testing,load,break,release,link]\n"
+                      "        [--link-seconds N]      проверка канала стенда (давления в МПа)", CmdSelfcheck},
         {"report", "report full|front|back ID | report logins ДАТА ДАТА; --pdf ФАЙЛ и/или --png ПРЕФИКС\n"
                    "                                справка о тормозах или журнал входа в PDF, PNG (без экрана)", CmdReport},
     };
