@@ -93,24 +93,17 @@ TEST(OvitctlCalibrate, AFlowThatNeverSettlesSavesNothing) {
 TEST(OvitctlCalibrate, RefusesWhatItCannotDo) {
     TTempDir work;
     const std::string home = CopyDemoStation(work.Path() + "/station");
-    struct Case {
-        const char* args;
-        const char* message;
-    };
-    const Case cases[] = {
+    tooltest::ForEachUsageError(work.Path(), home, {
         {"calibrate", "К:КАН"},
         {"calibrate 0", "ожидается К:КАН: 0"},
         {"calibrate 0:x", "ожидается К:КАН: 0:x"},
         {"calibrate 0:0 --targets load,idle", "неизвестная точка в --targets: idle"},
         {"calibrate 0:0 --threshold much", "недопустимый порог расхода: much"},
         {"calibrate 7:0", "нет канала 7:0"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const RunResult r = tooltest::RunOvitctl(work.Path(), "--home " + home + " " + c.args, work.Path());
-        EXPECT_EQ(r.code, 2);
-        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
-    }
+    }, [](const tooltest::UsageCase& c, const RunResult& r) {
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_TRUE(Contains(r.err, c.message)) << c.args << ": " << r.err;
+    });
 }
 
 }  // namespace

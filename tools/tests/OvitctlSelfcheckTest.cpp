@@ -57,24 +57,17 @@ TEST(OvitctlSelfcheck, DrivesTheChannelAloneInMegapascalsAndMeasuresTheLink) {
 TEST(OvitctlSelfcheck, RefusesWhatItCannotDo) {
     TTempDir work;
     const std::string home = CopyDemoStation(work.Path() + "/station");
-    struct Case {
-        const char* args;
-        const char* message;
-    };
-    const Case cases[] = {
+    tooltest::ForEachUsageError(work.Path(), home, {
         {"selfcheck 0", "ожидается К:КАН: 0"},
         {"selfcheck 0:1 --charge abc", "давление в МПа от 0 до 1: abc"},
         {"selfcheck 0:1 --step 5", "давление в МПа от 0 до 1: 5"},
         {"selfcheck 0:1 --actions dance", "неизвестное действие: dance"},
         {"selfcheck 0:1 --link-seconds 0", "недопустимое время теста связи: 0"},
         {"selfcheck 8:1", "нет канала 8:1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const RunResult r = tooltest::RunOvitctl(work.Path(), "--home " + home + " " + c.args, work.Path());
-        EXPECT_EQ(r.code, 2);
-        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
-    }
+    }, [](const tooltest::UsageCase& c, const RunResult& r) {
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_TRUE(Contains(r.err, c.message)) << c.args << ": " << r.err;
+    });
 }
 
 }  // namespace

@@ -51,23 +51,16 @@ TEST(OvitctlService, ControllerCommandsAndTheirFailures) {
 TEST(OvitctlService, RefusesWhatItCannotDo) {
     TTempDir work;
     const std::string home = CopyDemoStation(work.Path() + "/station");
-    struct Case {
-        const char* args;
-        const char* message;
-    };
-    const Case cases[] = {
+    tooltest::ForEachUsageError(work.Path(), home, {
         {"service", "К"},
         {"service x flowmeters", "недопустимый номер контроллера: x"},
         {"service 0 melt", "неизвестная команда: melt"},
         {"service 0 bind 6", "номер канала для расходомеров 1 … 5: 6"},
         {"service 9 flowmeters", "нет контроллера 9"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const RunResult r = tooltest::RunOvitctl(work.Path(), "--home " + home + " " + c.args, work.Path());
-        EXPECT_EQ(r.code, 2);
-        EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
-    }
+    }, [](const tooltest::UsageCase& c, const RunResult& r) {
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_TRUE(Contains(r.err, c.message)) << c.args << ": " << r.err;
+    });
 }
 
 }  // namespace

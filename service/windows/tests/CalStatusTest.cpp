@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestApp.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QProgressBar>
@@ -15,13 +17,7 @@
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "servicewin_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+using servicewin_test::App;
 
 TEST(CalStatus, RunShowsBothBarsAndStopLetsThePipeDown) {
     App();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestApp.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -34,13 +36,7 @@ struct DemoStand {
     }
 };
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "servicewin_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+using servicewin_test::App;
 
 TEST(VoktCheckWindow, StartMakesTheChannelTheOnlyActiveOneAndClosingGivesTheRestBack) {
     App();
