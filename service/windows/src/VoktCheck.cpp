@@ -44,6 +44,7 @@ TfrmVoktCheck::TfrmVoktCheck(const app::TVoktSettings& settings, stand::TVOKT& s
     pbLink = new QProgressBar(this);
     pbLink->setObjectName("pbLink");
     pbLink->setMaximum(60);
+    pbLink->setValue(0);
     left->addWidget(pbLink);
 
     auto* right = new QFormLayout;
