@@ -3,12 +3,15 @@
 #include "desk/MainWindow.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "ChannelView.h"
 #include "OldJournalMenu.h"
+#include "access/ServicePassword.h"
 #include "app/Settings.h"
+#include "servicewin/VoktCheck.h"
 #include "system/System.h"
 #include "ui/About.h"
 #include "ui/DownPress.h"
@@ -26,6 +29,24 @@ QAction* Waiting(QMenu* menu, const QString& caption, const QString& why) {
     return a;
 }
 
+// The one gate in front of the service windows. The password window of the
+// access tools takes this place once it is in; until then the password is
+// asked here and checked the same way.
+bool ServicePasswordPassed(QWidget* parent) {
+    if (!ovsys::System().Settings->SignIn) return true;
+    access_core::TServicePassword password(ovsys::SettingsPath(ovsys::System().TerminalStandalone));
+    if (!password.IsSet()) {
+        ui::MessageBox("Сервисный пароль не задан.", ui::mkWarning, ui::mbOK, "Пароль");
+        return false;
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, "Пароль", "Введите пароль:", QLineEdit::Password, {}, &ok);
+    if (!ok) return false;
+    if (password.Check(text.toStdString()) == access_core::scOk) return true;
+    ui::MessageBox("Не верный пароль", ui::mkWarning, ui::mbOK, "Пароль");
+    return false;
+}
+
 }  // namespace
 
 void TfrmMain::BuildMenus() {
@@ -37,6 +58,19 @@ void TfrmMain::BuildMenus() {
     miSmena->setCheckable(true);
     connect(miSmena, &QAction::toggled, this, [](bool on) { ovsys::System().Settings->SetRegSmena(on); });
     Waiting(service, "Настройка", "Откроется в окне сервисных настроек (следующая версия)");
+    QAction* selfCheck = service->addAction("Проверка");
+    selfCheck->setObjectName("miVoktCheck");
+    connect(selfCheck, &QAction::triggered, this, [this] {
+        if (!ServicePasswordPassed(this)) return;
+        ovsys::TSystem& system = ovsys::System();
+        servicewin::TfrmVoktCheck window(*system.Settings, *system.Stand, [this](int controller, int channel) {
+            for (TChannelView* v : AllChannels())
+                if (v->ControllerIndex() == controller && v->ChannelIndex() == channel && v->IsBusy())
+                    return true;
+            return false;
+        });
+        window.exec();
+    });
     QAction* discharge = service->addAction("Разрядка");
     connect(discharge, &QAction::triggered, this, [this] {
         ovsys::TSystem& system = ovsys::System();

@@ -80,6 +80,8 @@ std::string StatsLine(TSimStand& stand, const TSimDevice& d) {
     if (d.hasOutput) out << " output=" << Fixed(d.output);
     if (d.HasChannel()) {
         out << " pressure=" << Fixed(d.pipe.Pressure()) << " flow=" << Fixed(d.Flow());
+        if (d.sensorGain != 1.0 || d.sensorOffset != 0.0)
+            out << " sensor=" << Fixed(d.sensorGain) << "," << Fixed(d.sensorOffset);
     }
     if (d.train) {
         out << " wagons=" << d.train->Config().wagons << " head=" << Fixed(d.train->HeadPressure())
@@ -124,7 +126,51 @@ bool AllHaveTrains(std::vector<TSimDevice*>& devices) {
     return true;
 }
 
+// "set TARGET sensor GAIN OFFSET": the channel's pressure sensor drifts.
+std::string CmdSetSensor(TSimStand& stand, const std::vector<std::string>& words) {
+    if (words.size() != 5) return "error usage: set TARGET sensor GAIN OFFSET";
+    auto target = ParseTarget(words[1]);
+    if (!target) return "error bad target: " + words[1];
+    auto gain = ParseDecimal(words[3]);
+    if (!gain || *gain <= 0 || *gain > 10) return "error bad value: " + words[3];
+    auto offset = ParseDecimal(words[4]);
+    if (!offset || *offset < -10 || *offset > 10) return "error bad value: " + words[4];
+    auto devices = Devices(stand, *target);
+    if (devices.empty()) return "error no device at " + words[1];
+    for (TSimDevice* d : devices) {
+        if (!d->HasChannel()) return "error no channel at " + words[1];
+    }
+    for (TSimDevice* d : devices) {
+        d->sensorGain = *gain;
+        d->sensorOffset = *offset;
+    }
+    return "ok";
+}
+
+// "set TARGET flowfail N" (flowmeter 1 ... 5 fails its check, 0 mends all) and
+// "set TARGET threshold 0|1" (the controller ignores or takes command 0x21).
+std::string CmdSetController(TSimStand& stand, const std::vector<std::string>& words) {
+    auto target = ParseTarget(words[1]);
+    if (!target) return "error bad target: " + words[1];
+    auto value = ParseDecimal(words[3]);
+    const bool flow = words[2] == "flowfail";
+    const double most = flow ? 5 : 1;
+    if (!value || *value != double(int(*value)) || *value > most) return "error bad value: " + words[3];
+    auto devices = Devices(stand, *target);
+    if (devices.empty()) return "error no device at " + words[1];
+    for (TSimDevice* d : devices) {
+        TSimController& controller = stand.ControllerOf(*d);
+        const int n = int(*value);
+        if (!flow) controller.answersThreshold = n == 1;
+        if (flow && n == 0) controller.failedFlowmeters.fill(false);
+        if (flow && n > 0) controller.failedFlowmeters[n - 1] = true;
+    }
+    return "ok";
+}
+
 std::string CmdSet(TSimStand& stand, const std::vector<std::string>& words) {
+    if (words.size() >= 3 && words[2] == "sensor") return CmdSetSensor(stand, words);
+    if (words.size() == 4 && (words[2] == "flowfail" || words[2] == "threshold")) return CmdSetController(stand, words);
     if (words.size() != 4) return "error usage: set TARGET pressure|leak|feed|status|intensiveleak VALUE";
     auto target = ParseTarget(words[1]);
     if (!target) return "error bad target: " + words[1];

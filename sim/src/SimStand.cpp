@@ -165,6 +165,11 @@ TReply TSimStand::Handle(int port, const TRequest& request, uint64_t nowMs) {
     return Shape(*device, request, data);
 }
 
+double TSimDevice::ReportedPressure() const {
+    const double reported = pipe.Pressure() * sensorGain + sensorOffset;
+    return reported < 0.0 ? 0.0 : reported;
+}
+
 bool TSimStand::Apply(TSimDevice& device, const TRequest& request, std::vector<uint8_t>& data) {
     TSimController& controller = controllers_[device.controller];
     const std::vector<uint8_t>& in = request.data;
@@ -173,7 +178,7 @@ bool TSimStand::Apply(TSimDevice& device, const TRequest& request, std::vector<u
         case kCmdMeasure:
             if (!device.HasChannel()) return false;
             PutWord(data, FlowToRaw(device.Flow()));
-            PutWord(data, PressureToRaw(device.pipe.Pressure()));
+            PutWord(data, PressureToRaw(device.ReportedPressure()));
             PutWord(data, PressureToRaw(controller.feed.Pressure()));
             data.push_back(0);
             data.push_back(controller.status);
@@ -187,14 +192,15 @@ bool TSimStand::Apply(TSimDevice& device, const TRequest& request, std::vector<u
                                      DecodeValueCode(device.setpointCodes[2]));
             return true;
         case kCmdOutput:
-            if (!device.HasChannel() || in.size() < 2) return false;
+            if (!device.HasChannel() || in.size() < 2 || !controller.answersThreshold) return false;
             device.output = DecodeValueCode(GetWord(in, 0));
             device.hasOutput = true;
             return true;
         case kCmdStatus: {
             uint8_t mask = 0;
-            for (uint8_t ch : controller.bindings) {
-                if (ch >= 1 && ch <= 5) mask |= static_cast<uint8_t>(1u << (ch - 1));
+            for (size_t n = 0; n < controller.bindings.size(); ++n) {
+                const uint8_t ch = controller.bindings[n];
+                if (ch >= 1 && ch <= 5 && !controller.failedFlowmeters[n]) mask |= static_cast<uint8_t>(1u << (ch - 1));
             }
             data = {mask, 0, controller.status};
             return true;
@@ -202,6 +208,7 @@ bool TSimStand::Apply(TSimDevice& device, const TRequest& request, std::vector<u
         case kCmdBind:
             // Flowmeter n to channel k; channel 0 unbinds it.
             if (in.size() < 2 || in[0] < 1 || in[0] > 5 || in[1] > 5) return false;
+            if (controller.failedFlowmeters[in[0] - 1]) return false;
             controller.bindings[in[0] - 1] = in[1];
             return true;
         default:

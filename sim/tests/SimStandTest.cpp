@@ -229,6 +229,12 @@ TEST_F(SimStandTest, ControlCommands) {
         {"set 10 status 256", "error bad value"},
         {"set 11 pressure -1", "error bad value"},
         {"set 11 colour 1", "error unknown setting"},
+        {"set 11 sensor 1.05 -0,1", "ok"},
+        {"set 11 sensor 0 0", "error bad value"},
+        {"set 11 sensor 1.05", "error usage"},
+        {"set 10 sensor 1.05 0", "error no channel"},  // the controller's own address
+        {"set 10 flowfail 6", "error bad value"},
+        {"set 10 threshold 2", "error bad value"},
         {"reset all", "ok"},
         {"portstats 1", "ok port=1 frames=0 badfcs=0 short=0 overflow=0 unknown=0"},
         {"clear", "error usage"},
@@ -240,4 +246,32 @@ TEST_F(SimStandTest, ControlCommands) {
     EXPECT_EQ(Control(stand, "disconnect 1"), "(none)");  // the server's, not the stand's
     EXPECT_NEAR(stand.FindDevice(1, 11)->pipe.Pressure(), 4.5, 1e-12);
     EXPECT_EQ(stand.Controllers()[0].status, 255);
+}
+
+TEST_F(SimStandTest, DriftedSensorsAndFailingControllerCommands) {
+    ASSERT_EQ(Control(stand, "set 11 pressure 4"), "ok");
+    ASSERT_EQ(Control(stand, "set 11 sensor 1.05 0.1"), "ok");
+    Bytes content = Content(stand.Handle(1, Request(11, sim::kCmdMeasure), 0).bytes);
+    ASSERT_EQ(content.size(), 12u);
+    EXPECT_NEAR(sim::RawToPressure(Word(content, 4)), 4.0 * 1.05 + 0.1, 0.01);
+    // The truth stays visible to tests.
+    const std::string stats = Control(stand, "stats 11");
+    EXPECT_NE(stats.find("pressure=4.0000"), std::string::npos) << stats;
+    EXPECT_NE(stats.find("sensor=1.0500,0.1000"), std::string::npos) << stats;
+
+    // Flowmeter 2 fails its check: refused and never reported bound.
+    ASSERT_EQ(Control(stand, "set 10 flowfail 2"), "ok");
+    EXPECT_TRUE(stand.Handle(1, Request(10, sim::kCmdBind, {2, 2}), 0).bytes.empty());
+    Bytes status = Content(stand.Handle(1, Request(10, sim::kCmdStatus), 0).bytes);
+    EXPECT_EQ(status[2], 0x01);
+    ASSERT_EQ(Control(stand, "set 10 flowfail 0"), "ok");
+    status = Content(stand.Handle(1, Request(10, sim::kCmdStatus), 0).bytes);
+    EXPECT_EQ(status[2], 0x03);
+
+    // A controller that ignores the threshold command, then takes it again.
+    const Bytes code{0x12, 0x34};
+    ASSERT_EQ(Control(stand, "set 11 threshold 0"), "ok");
+    EXPECT_TRUE(stand.Handle(1, Request(11, sim::kCmdOutput, code), 0).bytes.empty());
+    ASSERT_EQ(Control(stand, "set 11 threshold 1"), "ok");
+    EXPECT_EQ(Content(stand.Handle(1, Request(11, sim::kCmdOutput, code), 0).bytes).size(), 4u);
 }

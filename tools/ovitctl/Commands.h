@@ -18,6 +18,9 @@ int CmdSettings(const Station& station, const std::vector<std::string>& args);
 int CmdJournal(const Station& station, const std::vector<std::string>& args);
 int CmdScan(const Station& station, const std::vector<std::string>& args);
 int CmdMonitor(const Station& station, const std::vector<std::string>& args);
+int CmdCalibrate(const Station& station, const std::vector<std::string>& args);
+int CmdService(const Station& station, const std::vector<std::string>& args);
+int CmdSelfcheck(const Station& station, const std::vector<std::string>& args);
 int CmdReport(const Station& station, const std::vector<std::string>& args);
 
 // The table of commands, in the order "help" lists them.

@@ -22,6 +22,12 @@ const std::vector<Command>& Commands() {
         {"monitor", "monitor [--seconds N] [--activate К:КАН]... [--target К:КАН:ДАВЛ[:ПОДЪЁМ:СПАД]]...\n"
                     "        [--bind К:КАН:ГОЛОВА:ХВОСТ:ПУТЬ]... [--emulate]\n"
                     "                                опрос стенда: давление, расход, НМ, связь, датчики (атм; Ctrl+C - стоп)", CmdMonitor},
+        {"calibrate", "calibrate К:КАН [--targets load,braking,blow] [--threshold РАСХОД] [--save]\n"
+                      "                                калибровка датчика давления канала по уставкам регулятора", CmdCalibrate},
+        {"service", "service К vex ПОРОГ | service К flowmeters | service К bind КАН\n"
+                    "                                команды контроллеру: порог ИТВ (атм), привязка расходомеров", CmdService},
+        {"selfcheck", "selfcheck К:КАН [--charge 0,5] [--step 0,06] [--actions testing,load,break,release,link]\n"
+                      "        [--link-seconds N]      проверка канала стенда (давления в МПа)", CmdSelfcheck},
         {"report", "report full|front|back ID | report logins ДАТА ДАТА; --pdf ФАЙЛ и/или --png ПРЕФИКС\n"
                    "                                справка о тормозах или журнал входа в PDF, PNG (без экрана)", CmdReport},
     };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace tooltest {
 
@@ -40,5 +41,21 @@ inline std::string CopyDemoStation(const std::string& folder) {
 }
 
 inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A command line that must be refused as a usage error (exit 2) with `message`.
+struct UsageCase {
+    const char* args;
+    const char* message;
+};
+
+// Each case run against the station in `home`, with no ports to find.
+template <typename Check>
+void ForEachUsageError(const std::string& workDir, const std::string& home, const std::vector<UsageCase>& cases,
+                       Check check) {
+    for (const UsageCase& c : cases) {
+        const RunResult r = RunOvitctl(workDir, "--home " + home + " " + c.args, workDir);
+        check(c, r);
+    }
+}
 
 }  // namespace tooltest

@@ -39,6 +39,11 @@ struct TSimController {
     // Flowmeter n (1 ... 5) is bound to channel bindings[n - 1] (1 ... 5, 0 none).
     std::array<uint8_t, 5> bindings{};
     uint8_t status = 0;
+    // Flowmeter n fails its check: its binding is refused and it never shows
+    // as bound.
+    std::array<bool, 5> failedFlowmeters{};
+    // Whether the controller takes the threshold (output) command at all.
+    bool answersThreshold = true;
 };
 
 struct TSimDevice {
@@ -56,10 +61,15 @@ struct TSimDevice {
     bool hasSetpoints = false;
     double output = 0.0;
     bool hasOutput = false;
+    // A drifted pressure sensor: the controller reports true × gain + offset.
+    double sensorGain = 1.0;
+    double sensorOffset = 0.0;
 
     bool HasChannel() const { return channel >= 0; }
     // What the channel's meters read: the train's flow when there is one.
     double Pressure() const { return pipe.Pressure(); }
+    // What the channel's pressure sensor reports (never below zero).
+    double ReportedPressure() const;
     double Flow() const { return train ? train->Flow() : pipe.Flow(); }
 };
 
