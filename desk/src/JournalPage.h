@@ -1,0 +1,88 @@
+#pragma once
+// The main window's first page: the dates of the journal, the tests of the
+// chosen date, the details of the chosen test with its verdicts, and its
+// stored chart. Records come from the journal a date at a time and a
+// record's curves only when it is chosen.
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTreeWidget;
+
+namespace app { class TVoktSettings; }
+namespace journal {
+class TVoktDataBase;
+class TVU45Proxy;
+class TVU45ProxyList;
+}
+namespace ui { class TGraphControl; }
+
+namespace desk {
+
+class TJournalPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TJournalPage(QWidget* parent = nullptr);
+    ~TJournalPage() override;
+
+    // Both outlive the page; a null journal shows an empty page.
+    void SetJournal(journal::TVoktDataBase* db, app::TVoktSettings* settings);
+
+    void ShowJournal(bool keep);
+    void ShowJournalRecords(bool keep);
+    void ShowRecord(bool keep);
+    void FitJournalColumns();
+
+    // The record the operator has chosen, or none.
+    journal::TVU45Proxy* SelectedRecord() const;
+    bool HasDates() const;
+
+    // The pop-up menu's delete, with its question.
+    void DeleteSelectedRecord();
+
+private:
+    void BuildControls();
+    QLabel* AddInfo(QGridLayout* grid, int row, const char* caption, const char* name);
+    void ClearInfo();
+    void ShowInfo(journal::TVU45Proxy& record);
+    void ShowVerdicts(journal::TVU45Proxy& record);
+    void ShowChart(const journal::TVU45Proxy& record);
+    void ShowWagon(int number);
+    void RecordClicked();
+    void ContextMenu(const QPoint& at);
+
+    journal::TVoktDataBase* db_ = nullptr;
+    app::TVoktSettings* settings_ = nullptr;
+    std::unique_ptr<journal::TVU45ProxyList> records_;
+    int dateIndex_ = 0;
+    int recordIndex_ = 0;
+    bool filling_ = false;
+
+    QListWidget* lbBegin = nullptr;
+    QTreeWidget* lwForJournal = nullptr;
+    QLabel* BulkJ = nullptr;
+    QLabel* WantPressJ = nullptr;
+    QLabel* FactPressJ = nullptr;
+    QLabel* WantManJ = nullptr;
+    QLabel* FactManJ = nullptr;
+    QLabel* MiddleWagonJ[6] = {};
+    QWidget* wagonButtons_[6] = {};
+    QLabel* EndWagonJ = nullptr;
+    QLabel* ExitShtockLabel = nullptr;
+    QLabel* ExitShtockJ = nullptr;
+    QLabel* LocoSeriesJ = nullptr;
+    QLabel* EndPressureJ = nullptr;
+    QLabel* TimeLeftJ = nullptr;
+    QLabel* TMPressureJ = nullptr;
+    QLabel* stTimeFindZO = nullptr;
+    QLabel* DensityJ = nullptr;
+    QComboBox* cbAchingJ = nullptr;
+    ui::TGraphControl* GraphControl1 = nullptr;
+    QMenu* pmEditDB = nullptr;
+};
+
+}  // namespace desk
