@@ -7,6 +7,7 @@
 #include "deskcore/JournalTexts.h"
 #include "journal/VU45Proxy.h"
 #include "journal/VoktDataBase.h"
+#include "reports/PrintModule.h"
 #include "ui/GraphControl.h"
 #include "ui/MessageBox.h"
 
@@ -174,6 +175,7 @@ void TJournalPage::SetJournal(journal::TVoktDataBase* db, app::TVoktSettings* se
     db_ = db;
     settings_ = settings;
     records_.reset();
+    LoadPrintMenu();
 }
 
 bool TJournalPage::HasDates() const { return lbBegin->count() > 0; }
@@ -188,6 +190,8 @@ void TJournalPage::ShowJournal(bool keep) {
     filling_ = true;
     lbBegin->clear();
     filling_ = false;
+    if (miPrint)
+        miPrint->setEnabled(false);
     if (!db_)
         return;
     const auto dates = db_->ListDates();
@@ -198,6 +202,8 @@ void TJournalPage::ShowJournal(bool keep) {
         ClearInfo();
         return;
     }
+    if (miPrint)
+        miPrint->setEnabled(true);
     filling_ = true;
     for (const std::string& date : *dates)
         lbBegin->addItem(Q(date));
@@ -389,8 +395,8 @@ void TJournalPage::DeleteSelectedRecord() {
         ui::MessageBox(QString("Не удалось удалить запись: %1").arg(Q(e.what())), ui::mkError, ui::mbOK);
         return;
     }
-    // Read the date again: the deleted record never stays selectable, and a
-    // date left without tests leaves the list of dates.
+    // Read the dates and the tests again: the deleted record never stays
+    // selectable, whatever the held list was.
     records_.reset();
     recordIndex_ = 0;
     ShowJournal(false);

@@ -5,6 +5,7 @@
 // record's curves only when it is chosen.
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QGridLayout;
@@ -12,6 +13,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QTreeWidget;
+class QAction;
 
 namespace app { class TVoktSettings; }
 namespace journal {
@@ -20,8 +22,13 @@ class TVU45Proxy;
 class TVU45ProxyList;
 }
 namespace ui { class TGraphControl; }
+namespace reports { class TdmPrint; }
+namespace app { class TVoktPrintSetting; }
 
 namespace desk {
+
+// The hatch of an economy print mode (2 horizontal .. 7 diagonal cross).
+Qt::BrushStyle JournalHatch(int tag);
 
 class TJournalPage : public QWidget {
     Q_OBJECT
@@ -43,6 +50,16 @@ public:
 
     // The pop-up menu's delete, with its question.
     void DeleteSelectedRecord();
+
+    // The main window's Print menu (JournalPrint.cpp): made once, enabled
+    // while the page shows dates.
+    QMenu* CreatePrintMenu(QWidget* parent);
+    void LoadPrintMenu();
+    // The direction pages switch the Print menu off; the journal page allows
+    // it when it has dates.
+    void AllowPrint(bool on);
+    // 0 the full report, 1 the certificate's front, 2 its back.
+    void PrintRecord(int kind);
 
 private:
     void BuildControls();
@@ -83,6 +100,15 @@ private:
     QComboBox* cbAchingJ = nullptr;
     ui::TGraphControl* GraphControl1 = nullptr;
     QMenu* pmEditDB = nullptr;
+
+    struct TPrintOption {
+        QAction* Item;
+        bool (app::TVoktPrintSetting::*Get)();
+    };
+    QMenu* miPrint = nullptr;
+    QAction* miEconom = nullptr;
+    std::vector<TPrintOption> printOptions_;
+    std::unique_ptr<reports::TdmPrint> printer_;
 };
 
 }  // namespace desk

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "ChannelView.h"
+#include "JournalPage.h"
 #include "app/Settings.h"
 #include "system/System.h"
 #include "ui/About.h"
@@ -54,6 +55,8 @@ void TfrmMain::BuildMenus() {
     Waiting(service, "Восстановить из Архива", "Доступно на странице журнала (следующая версия)");
     Waiting(service, "Сжатие БД", "Доступно на странице журнала (следующая версия)");
     Waiting(service, "Резервное копирование", "Доступно на странице журнала (следующая версия)");
+
+    bar->addMenu(journalPage_->CreatePrintMenu(this));
 
     miDiagnostic = bar->addMenu("Диагностика");
     miDiagnostic->setToolTipsVisible(true);

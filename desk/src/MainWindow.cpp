@@ -199,8 +199,10 @@ std::vector<TChannelView*> TfrmMain::AllChannels() const {
 
 void TfrmMain::DirectionChanged(int page) {
     ShowDirectionCaption();
-    if (pcDirections->widget(page) == tsJournal)
+    const bool journalPage = pcDirections->widget(page) == tsJournal;
+    if (journalPage)
         journalPage_->ShowJournal(true);
+    journalPage_->AllowPrint(journalPage);
     for (size_t i = 0; i < directions_.size(); ++i) {
         TDirectionView* d = directions_[i];
         const bool current = pcDirections->widget(page) == d->Sheet();

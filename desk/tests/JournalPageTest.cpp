@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
 #include <filesystem>
@@ -148,7 +149,7 @@ TEST_F(JournalPageTest, DatesNewestFirstAndTheTestsOfTheChosenDate) {
     EXPECT_EQ(page_.SelectedRecord()->SampleCount(), 30);
 }
 
-TEST_F(JournalPageTest, DeleteAsksFirstAndALastRecordTakesItsDateAlong) {
+TEST_F(JournalPageTest, DeleteAsksFirstAndNeverLeavesADeletedRecordSelectable) {
     Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
     Seed({"02.03.2025", "07:00", "2001", "120", "60", "60", ""});
     Seed({"02.03.2025", "09:00", "2002", "120", "60", "60", ""});
@@ -178,8 +179,10 @@ TEST_F(JournalPageTest, DeleteAsksFirstAndALastRecordTakesItsDateAlong) {
         page_.DeleteSelectedRecord();
         ASSERT_TRUE(yes.Answered());
     }
-    EXPECT_EQ(DateTexts(), QStringList({"02.03.2025"}));
-    EXPECT_EQ(Trains(), QStringList({"2001"}));
+    // The dates are read again; the emptied date offers nothing to choose.
+    EXPECT_EQ(DateTexts(), QStringList({"02.03.2025", "01.03.2025"}));
+    EXPECT_TRUE(Trains().isEmpty());
+    EXPECT_EQ(page_.SelectedRecord(), nullptr);
     EXPECT_EQ(db_->CountRecords(), 3);  // deleted records stay marked in the journal
 }
 
@@ -191,6 +194,56 @@ TEST_F(JournalPageTest, ARecordWithDamagedCurvesShowsItsFields) {
     ASSERT_EQ(Trains(), QStringList({"1001"}));
     EXPECT_EQ(Info("DensityJ")->text(), " 60 / 60");
     EXPECT_EQ(Info("EndPressureJ")->text().trimmed().isEmpty(), false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JournalPageTest, PrintOptionsAreWrittenAtOnceAndTheMenuNeedsDates) {
+    auto menu = std::unique_ptr<QMenu>(page_.CreatePrintMenu(nullptr));
+    page_.SetJournal(db_.get(), &settings_);
+    page_.ShowJournal(false);
+    EXPECT_FALSE(menu->isEnabled());  // nothing to print yet
+
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    page_.ShowJournal(false);
+    EXPECT_TRUE(menu->isEnabled());
+    page_.AllowPrint(false);  // a direction page is shown
+    EXPECT_FALSE(menu->isEnabled());
+
+    app::TVoktPrintSetting& print = *settings_.PrintSetting;
+    auto item = [&](const QString& name) { return menu->findChild<QAction*>(name); };
+    ASSERT_NE(item("N7_6"), nullptr);
+    item("N7_6")->trigger();
+    EXPECT_TRUE(print.Econom());
+    EXPECT_EQ(print.EconomMode(), 6);
+    item("N7_0")->trigger();
+    EXPECT_FALSE(print.Econom());
+    EXPECT_EQ(print.EconomMode(), 0);
+
+    // Comments on their own sheet only when comments are printed at all.
+    QAction* comments = nullptr;
+    QAction* onNewPage = nullptr;
+    for (QAction* a : menu->findChildren<QAction*>()) {
+        if (a->text() == "... печать комментариев")
+            comments = a;
+        if (a->text() == "... комментарии на листе")
+            onNewPage = a;
+    }
+    ASSERT_TRUE(comments && onNewPage);
+    comments->setChecked(false);
+    EXPECT_FALSE(print.PrintComments());
+    EXPECT_FALSE(onNewPage->isEnabled());
+    comments->setChecked(true);
+    EXPECT_TRUE(print.PrintComments());
+    EXPECT_TRUE(onNewPage->isEnabled());
+
+    // A second page on the same settings starts from what was written.
+    desk::TJournalPage again;
+    again.SetJournal(db_.get(), &settings_);
+    auto menu2 = std::unique_ptr<QMenu>(again.CreatePrintMenu(nullptr));
+    EXPECT_TRUE(menu2->findChild<QAction*>("N7_0")->isChecked());
 }
 
 }  // namespace

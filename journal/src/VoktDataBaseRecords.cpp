@@ -114,7 +114,7 @@ std::string FieldColumnList() {
 
 std::optional<std::vector<std::string>> TVoktDataBase::ListDates() {
     try {
-        auto rows = main_->Query("SELECT DISTINCT DatePresentTrain FROM [VU45] WHERE [Deleted] = 0 ORDER BY DatePresentTrain DESC");
+        auto rows = main_->Query("SELECT DISTINCT DatePresentTrain FROM [VU45] ORDER BY DatePresentTrain DESC");
         std::vector<std::string> dates;
         for (bool more = rows->First(); more; more = rows->Next()) {
             const std::string stored = rows->AsText(0);
