@@ -52,7 +52,12 @@ TJournalPage::TJournalPage(QWidget* parent) : QWidget(parent) {
     BuildControls();
 }
 
-TJournalPage::~TJournalPage() = default;
+TJournalPage::~TJournalPage() {
+    // The window refuses to close while a job runs; this only guards a
+    // page torn down some other way.
+    if (job_.joinable())
+        job_.join();
+}
 
 void TJournalPage::BuildControls() {
     auto* layout = new QHBoxLayout(this);
@@ -176,6 +181,8 @@ void TJournalPage::SetJournal(journal::TVoktDataBase* db, app::TVoktSettings* se
     settings_ = settings;
     records_.reset();
     LoadPrintMenu();
+    if (miBackUp)
+        miBackUp->setChecked(settings_ && settings_->BackUp);
 }
 
 bool TJournalPage::HasDates() const { return lbBegin->count() > 0; }

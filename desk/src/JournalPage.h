@@ -4,7 +4,9 @@
 // stored chart. Records come from the journal a date at a time and a
 // record's curves only when it is chosen.
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QComboBox;
@@ -26,6 +28,9 @@ namespace reports { class TdmPrint; }
 namespace app { class TVoktPrintSetting; }
 
 namespace desk {
+
+// "Дождитесь окончания операции с журналом."
+extern const char* const JournalBusyText;
 
 // The hatch of an economy print mode (2 horizontal .. 7 diagonal cross).
 Qt::BrushStyle JournalHatch(int tag);
@@ -61,6 +66,18 @@ public:
     // 0 the full report, 1 the certificate's front, 2 its back.
     void PrintRecord(int kind);
 
+    // The service menu's journal items (JournalJobs.cpp).
+    void AddJournalActions(QMenu* service);
+    void ToArchive();
+    void OfArchive();
+    // Runs a journal job off the window's thread; false (and a message)
+    // while another one runs.
+    bool RunJob(std::function<void()> job);
+    bool JobRunning() const { return job_.joinable(); }
+
+signals:
+    void JobFinished();
+
 private:
     void BuildControls();
     QLabel* AddInfo(QGridLayout* grid, int row, const char* caption, const char* name);
@@ -71,6 +88,8 @@ private:
     void ShowWagon(int number);
     void RecordClicked();
     void ContextMenu(const QPoint& at);
+    bool Busy();
+    void JobDone();
 
     journal::TVoktDataBase* db_ = nullptr;
     app::TVoktSettings* settings_ = nullptr;
@@ -109,6 +128,8 @@ private:
     QAction* miEconom = nullptr;
     std::vector<TPrintOption> printOptions_;
     std::unique_ptr<reports::TdmPrint> printer_;
+    QAction* miBackUp = nullptr;
+    std::thread job_;
 };
 
 }  // namespace desk

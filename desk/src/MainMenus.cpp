@@ -51,10 +51,7 @@ void TfrmMain::BuildMenus() {
         dialog.exec();
     });
     service->addSeparator();
-    Waiting(service, "Перенос в Архив", "Доступно на странице журнала (следующая версия)");
-    Waiting(service, "Восстановить из Архива", "Доступно на странице журнала (следующая версия)");
-    Waiting(service, "Сжатие БД", "Доступно на странице журнала (следующая версия)");
-    Waiting(service, "Резервное копирование", "Доступно на странице журнала (следующая версия)");
+    journalPage_->AddJournalActions(service);
 
     bar->addMenu(journalPage_->CreatePrintMenu(this));
 

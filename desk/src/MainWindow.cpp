@@ -238,6 +238,11 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    if (journalPage_->JobRunning()) {
+        ui::MessageBox(JournalBusyText, ui::mkWarning, ui::mbOK);
+        event->ignore();
+        return;
+    }
     std::vector<TChannelClose> states;
     const std::vector<TChannelView*> all = AllChannels();
     for (TChannelView* v : all)

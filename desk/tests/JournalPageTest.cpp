@@ -6,13 +6,18 @@
 #include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
+#include <atomic>
 #include <filesystem>
+#include <future>
+#include <thread>
 #include <fstream>
 #include <gtest/gtest.h>
 
 #include "../src/JournalPage.h"
 #include "BoxAnswer.h"
 #include "app/Settings.h"
+#include "desk/QtBridge.h"
+#include "journal/JournalMaintenance.h"
 #include "journal/JournalPrompts.h"
 #include "journal/SQLiteDatabase.h"
 #include "journal/VoktDataBase.h"
@@ -244,6 +249,59 @@ TEST_F(JournalPageTest, PrintOptionsAreWrittenAtOnceAndTheMenuNeedsDates) {
     again.SetJournal(db_.get(), &settings_);
     auto menu2 = std::unique_ptr<QMenu>(again.CreatePrintMenu(nullptr));
     EXPECT_TRUE(menu2->findChild<QAction*>("N7_0")->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JournalPageTest, ArchiveMovesOffTheWindowThreadAndOneJobAtATime) {
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    Seed({"01.03.2025", "09:10", "1002", "120", "60", "60", ""});
+    Seed({"05.03.2025", "07:00", "5001", "120", "60", "60", ""});
+    Show();
+    ASSERT_EQ(Dates()->count(), 2);
+
+    prompts_.Errors.clear();  // what the fresh journal reported on creation
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    const std::thread::id window = std::this_thread::get_id();
+    std::atomic<bool> offWindowThread{false};
+    ASSERT_TRUE(page_.RunJob([&, open] {
+        offWindowThread = std::this_thread::get_id() != window;
+        open.wait();
+        journal::MoveToArchive(*db_, {2025, 3, 1}, {2025, 3, 2});
+    }));
+    EXPECT_FALSE(page_.isEnabled());  // nothing reads the journal meanwhile
+    {
+        TBoxAnswer ok("OK");
+        EXPECT_FALSE(page_.RunJob([] {}));
+        ASSERT_TRUE(ok.Answered());
+        EXPECT_EQ(ok.Text(), desk::JournalBusyText);
+    }
+    gate.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page_.JobRunning(); }, 20000));
+    EXPECT_TRUE(offWindowThread);
+    EXPECT_TRUE(page_.isEnabled());
+    EXPECT_EQ(prompts_.Errors, std::vector<std::string>{});
+    EXPECT_EQ(db_->CountRecords(), 1);
+    EXPECT_EQ(DateTexts(), QStringList({"05.03.2025"}));  // the page was read again
+    EXPECT_EQ(Trains(), QStringList({"5001"}));
+}
+
+// The journal's questions asked from a job reach the window's thread and the
+// job waits for the operator's answer.
+TEST(JournalPromptsTest, AQuestionFromAWorkerIsAskedOnTheWindowThread) {
+    desk::TQtJournalPrompts prompts;
+    for (const char* button : {"Да", "Нет"}) {
+        TBoxAnswer answer(button);
+        std::atomic<int> result{-1};
+        std::thread worker([&] { result = prompts.Confirm("Продолжить?") ? 1 : 0; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result != -1; }, 10000));
+        worker.join();
+        EXPECT_EQ(answer.Text(), "Продолжить?");
+        EXPECT_EQ(result, QString(button) == "Да" ? 1 : 0);
+    }
 }
 
 }  // namespace
