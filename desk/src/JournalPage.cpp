@@ -19,7 +19,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTreeWidget>
 #include <algorithm>
 #include <exception>
@@ -62,13 +61,11 @@ TJournalPage::~TJournalPage() {
 void TJournalPage::BuildControls() {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto* split = new QSplitter(Qt::Horizontal, this);
-    layout->addWidget(split);
-
-    lbBegin = new QListWidget(split);
+    lbBegin = new QListWidget(this);
     lbBegin->setObjectName("lbBegin");
     lbBegin->setAccessibleName("Даты опробования");
-    lbBegin->setMaximumWidth(130);
+    lbBegin->setFixedWidth(110);
+    layout->addWidget(lbBegin);
     connect(lbBegin, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         if (filling_ || !item)
             return;
@@ -77,7 +74,8 @@ void TJournalPage::BuildControls() {
         ShowJournalRecords(false);
     });
 
-    auto* right = new QWidget(split);
+    auto* right = new QWidget(this);
+    layout->addWidget(right, 1);
     auto* column = new QVBoxLayout(right);
     column->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
@@ -123,6 +121,7 @@ void TJournalPage::BuildControls() {
         MiddleWagonJ[i] = new QLabel(wagons);
         MiddleWagonJ[i]->setObjectName(QString("MiddleWagonJ%1").arg(i + 1));
         MiddleWagonJ[i]->setAccessibleName(QString("Номер вагона встр. %1").arg(i + 1));
+        MiddleWagonJ[i]->setFrameShape(QFrame::StyledPanel);
         wagonRow->addWidget(MiddleWagonJ[i], 1);
     }
     for (int i = 0; i < 6; ++i) {
@@ -154,7 +153,6 @@ void TJournalPage::BuildControls() {
     GraphControl1 = new ui::TGraphControl(right);
     GraphControl1->setObjectName("GraphControl1");
     column->addWidget(GraphControl1, 3);
-    split->setStretchFactor(1, 1);
 
     pmEditDB = new QMenu(this);
     pmEditDB->setObjectName("pmEditDB");
