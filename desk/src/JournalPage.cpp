@@ -297,7 +297,8 @@ void TJournalPage::ClearInfo() {
     for (QLabel* l : MiddleWagonJ)
         l->clear();
     cbAchingJ->clear();
-    Mark(DensityJ, false, QString());
+    for (QWidget* verdict : std::initializer_list<QWidget*>{EndPressureJ, DensityJ, cbAchingJ})
+        Mark(verdict, false, QString());
 }
 
 void TJournalPage::ShowInfo(journal::TVU45Proxy& r) {
