@@ -1,6 +1,7 @@
 // The journal page on a real journal file: the dates, the tests of a date,
 // the details with their verdicts, and deleting with the question.
 #include <QComboBox>
+#include <QDate>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -302,6 +303,32 @@ TEST(JournalPromptsTest, AQuestionFromAWorkerIsAskedOnTheWindowThread) {
         EXPECT_EQ(answer.Text(), "Продолжить?");
         EXPECT_EQ(result, QString(button) == "Да" ? 1 : 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An older day's tests are held while it stays chosen; today's are read on
+// every choice, since tests of today keep arriving.
+TEST_F(JournalPageTest, TodayIsReadAgainOnEveryChoiceAnOlderDayIsHeld) {
+    const std::string today = QDate::currentDate().toString("dd.MM.yyyy").toStdString();
+    Seed({today.c_str(), "08:10", "7001", "120", "60", "60", ""});
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    Show();
+    ASSERT_EQ(DateTexts().first().toStdString(), today);
+
+    Seed({today.c_str(), "09:10", "7002", "120", "60", "60", ""});
+    ClickDate(0);
+    EXPECT_EQ(Trains(), QStringList({"7002", "7001"}));
+
+    ClickDate(1);
+    Seed({"01.03.2025", "09:10", "1002", "120", "60", "60", ""});
+    ClickDate(1);
+    EXPECT_EQ(Trains(), QStringList({"1001"}));
+    ClickDate(0);
+    ClickDate(1);  // another day in between: read afresh
+    EXPECT_EQ(Trains(), QStringList({"1002", "1001"}));
 }
 
 }  // namespace
