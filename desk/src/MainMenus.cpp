@@ -8,6 +8,7 @@
 #include <QMenuBar>
 
 #include "ChannelView.h"
+#include "JournalPage.h"
 #include "OldJournalMenu.h"
 #include "access/ServicePassword.h"
 #include "app/Settings.h"
@@ -85,11 +86,10 @@ void TfrmMain::BuildMenus() {
         dialog.exec();
     });
     service->addSeparator();
-    Waiting(service, "Перенос в Архив", "Доступно на странице журнала (следующая версия)");
-    Waiting(service, "Восстановить из Архива", "Доступно на странице журнала (следующая версия)");
-    Waiting(service, "Сжатие БД", "Доступно на странице журнала (следующая версия)");
-    Waiting(service, "Резервное копирование", "Доступно на странице журнала (следующая версия)");
+    journalPage_->AddJournalActions(service);
     AddOldJournalItems(service, this, [this] { return journal_.get(); });
+
+    bar->addMenu(journalPage_->CreatePrintMenu(this));
 
     miDiagnostic = bar->addMenu("Диагностика");
     miDiagnostic->setToolTipsVisible(true);

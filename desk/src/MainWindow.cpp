@@ -13,6 +13,7 @@
 
 #include "ChannelView.h"
 #include "DirectionView.h"
+#include "JournalPage.h"
 #include "app/Log.h"
 #include "app/Settings.h"
 #include "deskcore/StartTexts.h"
@@ -76,10 +77,8 @@ void TfrmMain::FormCreate() {
     pcDirections = new QTabWidget(central);
     pcDirections->setObjectName("pcDirections");
     pcDirections->setDocumentMode(false);
-    tsJournal = new QLabel(pcDirections);
-    static_cast<QLabel*>(tsJournal)->setScaledContents(true);
-    static_cast<QLabel*>(tsJournal)->setPixmap(QPixmap(ui::ImagePath("JourBack2.bmp")));
-    tsJournal->setAccessibleName("Журнал");
+    journalPage_ = new TJournalPage(pcDirections);
+    tsJournal = journalPage_;
     pcDirections->addTab(tsJournal, "Журнал");
     layout->addWidget(pcDirections, 1);
     setCentralWidget(central);
@@ -138,6 +137,8 @@ bool TfrmMain::OpenJournal() {
         journal_ = std::make_unique<journal::TVoktDataBase>(settings.JournalDB, settings, *prompts_);
         journal_->OpenJournal();
         journal_->PressureUnit = settings.PressureUnit;
+        journalPage_->SetJournal(journal_.get(), &settings);
+        journalPage_->ShowJournal(false);
         return true;
     } catch (const std::exception& e) {
         journal_.reset();
@@ -198,6 +199,10 @@ std::vector<TChannelView*> TfrmMain::AllChannels() const {
 
 void TfrmMain::DirectionChanged(int page) {
     ShowDirectionCaption();
+    const bool journalPage = pcDirections->widget(page) == tsJournal;
+    if (journalPage)
+        journalPage_->ShowJournal(true);
+    journalPage_->AllowPrint(journalPage);
     for (size_t i = 0; i < directions_.size(); ++i) {
         TDirectionView* d = directions_[i];
         const bool current = pcDirections->widget(page) == d->Sheet();
@@ -231,6 +236,11 @@ void TfrmMain::SyncSelection() {
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!initOk_) {
         event->accept();
+        return;
+    }
+    if (journalPage_->JobRunning()) {
+        ui::MessageBox(JournalBusyText, ui::mkWarning, ui::mbOK);
+        event->ignore();
         return;
     }
     std::vector<TChannelClose> states;

@@ -13,6 +13,7 @@
 
 #include "algo/Diagnostic.h"
 #include "app/Settings.h"
+#include "BoxAnswer.h"
 #include "desk/MainWindow.h"
 #include "desk/QtBridge.h"
 #include "journal/JournalPrompts.h"
@@ -23,6 +24,8 @@
 #include "testutil/TempDir.h"
 
 namespace {
+
+using desk::test::TBoxAnswer;
 
 class TQtEnvironment : public ::testing::Environment {
 public:
@@ -39,38 +42,6 @@ private:
     QApplication* app_ = nullptr;
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
-
-// Answers the next message box with `button` and keeps its text.
-class TBoxAnswer {
-public:
-    explicit TBoxAnswer(QString button) : button_(std::move(button)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
-        timer_.start();
-    }
-    bool Answered() const { return !text_.isEmpty(); }
-    const QString& Text() const { return text_; }
-
-private:
-    void Look() {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box || !box->isVisible())
-                continue;
-            for (QAbstractButton* b : box->buttons())
-                if (b->text().remove('&') == button_) {
-                    text_ = box->text();
-                    timer_.stop();
-                    b->click();
-                    return;
-                }
-        }
-    }
-
-    QString button_;
-    QString text_;
-    QTimer timer_;
-};
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -26,6 +26,7 @@ namespace desk {
 class TChannelView;
 class TDirectionView;
 class TQtJournalPrompts;
+class TJournalPage;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -91,6 +92,7 @@ private:
 
     QTabWidget* pcDirections = nullptr;
     QWidget* tsJournal = nullptr;
+    TJournalPage* journalPage_ = nullptr;
     std::vector<TDirectionView*> directions_;
 
     QWidget* pnlControls = nullptr;

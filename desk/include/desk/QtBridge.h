@@ -28,6 +28,12 @@ public:
     void ProgressEnd() override;
 
 private:
+    // The same, on the window's thread.
+    void StartProgress(uint64_t total);
+    void ShowPosition(uint64_t position);
+    void ShowProgressText(const std::string& text);
+    void EndProgress();
+
     std::unique_ptr<ui::TfrmProgressData> progress_;
     uint64_t total_ = 0;
 };

@@ -1,0 +1,334 @@
+// The journal page on a real journal file: the dates, the tests of a date,
+// the details with their verdicts, and deleting with the question.
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <thread>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "../src/JournalPage.h"
+#include "BoxAnswer.h"
+#include "app/Settings.h"
+#include "desk/QtBridge.h"
+#include "journal/JournalMaintenance.h"
+#include "journal/JournalPrompts.h"
+#include "journal/SQLiteDatabase.h"
+#include "journal/VoktDataBase.h"
+#include "platform/Paths.h"
+#include "testutil/TempDir.h"
+
+namespace {
+
+using desk::test::TBoxAnswer;
+
+struct TSeed {
+    const char* date;
+    const char* begin;
+    const char* train;
+    const char* axles;
+    const char* densityGo;
+    const char* densityBrake;
+    const char* aching;
+};
+
+class JournalPageTest : public ::testing::Test {
+protected:
+    JournalPageTest() {
+        platform::SetProgramFolder(dir_.Path());
+        std::ofstream(platform::JoinPath(dir_.Path(), "config.ini")) << "[VOKT]\r\n";
+        settings_.Load(platform::JoinPath(dir_.Path(), "config.ini"));
+        db_ = std::make_unique<journal::TVoktDataBase>("Journal.db3", settings_, prompts_);
+        db_->OpenJournal();
+    }
+
+    int64_t Seed(const TSeed& s) {
+        journal::TVU45Proxy r;
+        r.SetFieldText("DatePresentTrain", s.date);
+        r.SetFieldText("DateBeginWork", s.date);
+        r.SetFieldText("DateEndWork", s.date);
+        r.SetFieldText("TimePresentTrain", "08:00");
+        r.SetFieldText("TimeBeginWork", s.begin);
+        r.SetFieldText("TimeEndWork", "09:40");
+        r.SetFieldText("TrainNumber", s.train);
+        r.SetFieldText("AllOs", s.axles);
+        r.SetFieldText("Way", "4");
+        r.SetFieldText("PressureGo", "5,2");
+        r.SetFieldText("PressureEnd", "4,8");
+        r.SetFieldText("DensityGo", s.densityGo);
+        r.SetFieldText("DensityBrake", s.densityBrake);
+        r.SetFieldText("Aching", s.aching);
+        r.SetFieldText("TimeZO", "125000");
+        for (int i = 0; i < 30; ++i)
+            r.AddSample({i % 16, i / 60.0, 5.0 + i * 0.01, 7.9, double(i % 40), i % 7 == 0 ? "метка" : ""});
+        r.BlockSeries(1)->push_back({0.1, 4.9});
+        EXPECT_TRUE(db_->SaveRecord(r, false));
+        return r.ID;
+    }
+
+    void Show() {
+        page_.SetJournal(db_.get(), &settings_);
+        page_.resize(1200, 600);
+        page_.show();
+        page_.ShowJournal(false);
+    }
+
+    void ClickDate(int row) {
+        QListWidget* dates = Dates();
+        QTest::mouseClick(dates->viewport(), Qt::LeftButton, {}, dates->visualItemRect(dates->item(row)).center());
+    }
+    void ClickRecord(int row) {
+        QTreeWidget* list = Records();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->topLevelItem(row)).center());
+    }
+
+    QListWidget* Dates() { return page_.findChild<QListWidget*>("lbBegin"); }
+    QTreeWidget* Records() { return page_.findChild<QTreeWidget*>("lwForJournal"); }
+    QLabel* Info(const char* name) { return page_.findChild<QLabel*>(name); }
+    QStringList DateTexts() {
+        QStringList texts;
+        for (int i = 0; i < Dates()->count(); ++i)
+            texts << Dates()->item(i)->text();
+        return texts;
+    }
+    QStringList Trains() {
+        QStringList texts;
+        for (int i = 0; i < Records()->topLevelItemCount(); ++i)
+            texts << Records()->topLevelItem(i)->text(2);
+        return texts;
+    }
+
+    testutil::TempDir dir_;
+    app::TVoktSettings settings_;
+    journal::TScriptedPrompts prompts_{true};
+    std::unique_ptr<journal::TVoktDataBase> db_;
+    desk::TJournalPage page_;
+};
+
+TEST_F(JournalPageTest, AnEmptyJournalShowsNothingAndKeepsWorking) {
+    Show();
+    EXPECT_EQ(Dates()->count(), 0);
+    EXPECT_EQ(Records()->topLevelItemCount(), 0);
+    EXPECT_FALSE(page_.HasDates());
+    EXPECT_EQ(page_.SelectedRecord(), nullptr);
+    page_.DeleteSelectedRecord();  // nothing chosen: no question, no change
+}
+
+TEST_F(JournalPageTest, DatesNewestFirstAndTheTestsOfTheChosenDate) {
+    Seed({"01.03.2025", "08:10", "1001", "120", "35", "50", ""});
+    Seed({"01.03.2025", "10:20", "1002", "300", "100", "85", "Утечка в ТМ;Заужение ТМ;"});
+    Seed({"02.03.2025", "07:00", "2001", "500", "10", "10", ""});
+    Show();
+    EXPECT_EQ(DateTexts(), QStringList({"02.03.2025", "01.03.2025"}));
+    EXPECT_EQ(Trains(), QStringList({"2001"}));
+
+    ClickDate(1);
+    ASSERT_EQ(Trains(), QStringList({"1002", "1001"}));  // latest start first
+    QTreeWidgetItem* first = Records()->topLevelItem(0);
+    EXPECT_EQ(first->text(1), "10:20");
+    EXPECT_EQ(first->text(5), "09:40 (" + QString::number(page_.SelectedRecord()->TestMinutes()) + " мин)");
+    EXPECT_TRUE(Records()->isColumnHidden(0));  // shifts are not registered
+
+    // 300 axles, 100 s after release, 85 s after braking: only the 10 % rule fails.
+    EXPECT_EQ(Info("DensityJ")->text(), " 100 / 85");
+    EXPECT_EQ(Info("DensityJ")->toolTip(), "На торможении плотность ниже чем на отпуске более чем на 10%.");
+    EXPECT_EQ(Info("stTimeFindZO")->text(), " 2 мин 05 сек");
+    auto* faults = page_.findChild<QComboBox*>("cbAchingJ");
+    ASSERT_EQ(faults->count(), 2);
+    EXPECT_EQ(faults->currentText(), "Утечка в ТМ");
+    EXPECT_EQ(faults->toolTip(), "Выявлены неисправности");
+
+    ClickRecord(1);
+    // 120 axles: release below its norm, braking within it.
+    EXPECT_EQ(Info("DensityJ")->toolTip(), "Низкая плотность на отпуске.");
+    EXPECT_EQ(faults->count(), 0);
+    EXPECT_EQ(faults->toolTip(), "Неисправностей не выявлено");
+    EXPECT_TRUE(page_.SelectedRecord()->DetailsLoaded);
+    EXPECT_EQ(page_.SelectedRecord()->SampleCount(), 30);
+}
+
+TEST_F(JournalPageTest, DeleteAsksFirstAndNeverLeavesADeletedRecordSelectable) {
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    Seed({"02.03.2025", "07:00", "2001", "120", "60", "60", ""});
+    Seed({"02.03.2025", "09:00", "2002", "120", "60", "60", ""});
+    Show();
+    ASSERT_EQ(Trains(), QStringList({"2002", "2001"}));
+
+    {
+        TBoxAnswer no("Нет");
+        page_.DeleteSelectedRecord();
+        ASSERT_TRUE(no.Answered());
+        EXPECT_EQ(no.Text(), "Вы действительно хотите удалить запись?");
+    }
+    EXPECT_EQ(Trains(), QStringList({"2002", "2001"}));
+
+    {
+        TBoxAnswer yes("Да");
+        page_.DeleteSelectedRecord();
+        ASSERT_TRUE(yes.Answered());
+    }
+    EXPECT_EQ(Trains(), QStringList({"2001"}));
+    ASSERT_NE(page_.SelectedRecord(), nullptr);
+    EXPECT_EQ(page_.SelectedRecord()->FieldText("TrainNumber"), "2001");
+
+    ClickDate(1);
+    {
+        TBoxAnswer yes("Да");
+        page_.DeleteSelectedRecord();
+        ASSERT_TRUE(yes.Answered());
+    }
+    // The dates are read again; the emptied date offers nothing to choose.
+    EXPECT_EQ(DateTexts(), QStringList({"02.03.2025", "01.03.2025"}));
+    EXPECT_TRUE(Trains().isEmpty());
+    EXPECT_EQ(page_.SelectedRecord(), nullptr);
+    EXPECT_EQ(db_->CountRecords(), 3);  // deleted records stay marked in the journal
+}
+
+TEST_F(JournalPageTest, ARecordWithDamagedCurvesShowsItsFields) {
+    const int64_t id = Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    db_->Main()->ExecuteWith("UPDATE [VU45] SET [Data] = ?, [MiEnd] = ? WHERE ID = ?",
+                             {std::string("\x01\x02*;;*garbage"), std::string("1*"), id});
+    Show();
+    ASSERT_EQ(Trains(), QStringList({"1001"}));
+    EXPECT_EQ(Info("DensityJ")->text(), " 60 / 60");
+    EXPECT_EQ(Info("EndPressureJ")->text().trimmed().isEmpty(), false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JournalPageTest, PrintOptionsAreWrittenAtOnceAndTheMenuNeedsDates) {
+    auto menu = std::unique_ptr<QMenu>(page_.CreatePrintMenu(nullptr));
+    page_.SetJournal(db_.get(), &settings_);
+    page_.ShowJournal(false);
+    EXPECT_FALSE(menu->isEnabled());  // nothing to print yet
+
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    page_.ShowJournal(false);
+    EXPECT_TRUE(menu->isEnabled());
+    page_.AllowPrint(false);  // a direction page is shown
+    EXPECT_FALSE(menu->isEnabled());
+
+    app::TVoktPrintSetting& print = *settings_.PrintSetting;
+    auto item = [&](const QString& name) { return menu->findChild<QAction*>(name); };
+    ASSERT_NE(item("N7_6"), nullptr);
+    item("N7_6")->trigger();
+    EXPECT_TRUE(print.Econom());
+    EXPECT_EQ(print.EconomMode(), 6);
+    item("N7_0")->trigger();
+    EXPECT_FALSE(print.Econom());
+    EXPECT_EQ(print.EconomMode(), 0);
+
+    // Comments on their own sheet only when comments are printed at all.
+    QAction* comments = nullptr;
+    QAction* onNewPage = nullptr;
+    for (QAction* a : menu->findChildren<QAction*>()) {
+        if (a->text() == "... печать комментариев")
+            comments = a;
+        if (a->text() == "... комментарии на листе")
+            onNewPage = a;
+    }
+    ASSERT_TRUE(comments && onNewPage);
+    comments->setChecked(false);
+    EXPECT_FALSE(print.PrintComments());
+    EXPECT_FALSE(onNewPage->isEnabled());
+    comments->setChecked(true);
+    EXPECT_TRUE(print.PrintComments());
+    EXPECT_TRUE(onNewPage->isEnabled());
+
+    // A second page on the same settings starts from what was written.
+    desk::TJournalPage again;
+    again.SetJournal(db_.get(), &settings_);
+    auto menu2 = std::unique_ptr<QMenu>(again.CreatePrintMenu(nullptr));
+    EXPECT_TRUE(menu2->findChild<QAction*>("N7_0")->isChecked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JournalPageTest, ArchiveMovesOffTheWindowThreadAndOneJobAtATime) {
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    Seed({"01.03.2025", "09:10", "1002", "120", "60", "60", ""});
+    Seed({"05.03.2025", "07:00", "5001", "120", "60", "60", ""});
+    Show();
+    ASSERT_EQ(Dates()->count(), 2);
+
+    prompts_.Errors.clear();  // what the fresh journal reported on creation
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    const std::thread::id window = std::this_thread::get_id();
+    std::atomic<bool> offWindowThread{false};
+    ASSERT_TRUE(page_.RunJob([&, open] {
+        offWindowThread = std::this_thread::get_id() != window;
+        open.wait();
+        journal::MoveToArchive(*db_, {2025, 3, 1}, {2025, 3, 2});
+    }));
+    EXPECT_FALSE(page_.isEnabled());  // nothing reads the journal meanwhile
+    {
+        TBoxAnswer ok("OK");
+        EXPECT_FALSE(page_.RunJob([] {}));
+        ASSERT_TRUE(ok.Answered());
+        EXPECT_EQ(ok.Text(), desk::JournalBusyText);
+    }
+    gate.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page_.JobRunning(); }, 20000));
+    EXPECT_TRUE(offWindowThread);
+    EXPECT_TRUE(page_.isEnabled());
+    EXPECT_EQ(prompts_.Errors, std::vector<std::string>{});
+    EXPECT_EQ(db_->CountRecords(), 1);
+    EXPECT_EQ(DateTexts(), QStringList({"05.03.2025"}));  // the page was read again
+    EXPECT_EQ(Trains(), QStringList({"5001"}));
+}
+
+// The journal's questions asked from a job reach the window's thread and the
+// job waits for the operator's answer.
+TEST(JournalPromptsTest, AQuestionFromAWorkerIsAskedOnTheWindowThread) {
+    desk::TQtJournalPrompts prompts;
+    for (const char* button : {"Да", "Нет"}) {
+        TBoxAnswer answer(button);
+        std::atomic<int> result{-1};
+        std::thread worker([&] { result = prompts.Confirm("Продолжить?") ? 1 : 0; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result != -1; }, 10000));
+        worker.join();
+        EXPECT_EQ(answer.Text(), "Продолжить?");
+        EXPECT_EQ(result, QString(button) == "Да" ? 1 : 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An older day's tests are held while it stays chosen; today's are read on
+// every choice, since tests of today keep arriving.
+TEST_F(JournalPageTest, TodayIsReadAgainOnEveryChoiceAnOlderDayIsHeld) {
+    const std::string today = QDate::currentDate().toString("dd.MM.yyyy").toStdString();
+    Seed({today.c_str(), "08:10", "7001", "120", "60", "60", ""});
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    Show();
+    ASSERT_EQ(DateTexts().first().toStdString(), today);
+
+    Seed({today.c_str(), "09:10", "7002", "120", "60", "60", ""});
+    ClickDate(0);
+    EXPECT_EQ(Trains(), QStringList({"7002", "7001"}));
+
+    ClickDate(1);
+    Seed({"01.03.2025", "09:10", "1002", "120", "60", "60", ""});
+    ClickDate(1);
+    EXPECT_EQ(Trains(), QStringList({"1001"}));
+    ClickDate(0);
+    ClickDate(1);  // another day in between: read afresh
+    EXPECT_EQ(Trains(), QStringList({"1002", "1001"}));
+}
+
+}  // namespace
