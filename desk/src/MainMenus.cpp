@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "ChannelView.h"
+#include "accesswin/Login.h"
 #include "app/Settings.h"
 #include "system/System.h"
 #include "ui/About.h"
@@ -83,10 +84,14 @@ void TfrmMain::BuildMenus() {
 
     miAuthorization = bar->addMenu("Авторизация");
     miAuthorization->setToolTipsVisible(true);
-    Waiting(miAuthorization, "Пользователи", "Откроется в списке пользователей (следующая версия)");
-    Waiting(miAuthorization, "Монитор активности", "Откроется в мониторе активности (следующая версия)");
-    Waiting(miAuthorization, "Смена пользователя", "Появится вместе со входом в систему (следующая версия)");
-    miAuthorization->menuAction()->setVisible(false);
+    miUsers = Waiting(miAuthorization, "Пользователи", "Откроется в списке пользователей (следующая версия)");
+    miMonitor = Waiting(miAuthorization, "Монитор активности", "Откроется в мониторе активности (следующая версия)");
+    miChangeUser = miAuthorization->addAction("Смена пользователя");
+    connect(miChangeUser, &QAction::triggered, this, [this] {
+        if (auth_ && journal_)
+            accesswin::Relogin(*auth_, *journal_, *ovsys::System().Settings, this);
+    });
+    miAuthorization->menuAction()->setVisible(ovsys::System().Settings->SignIn);
 
     QMenu* help = bar->addMenu("Справка");
     help->setObjectName("miHelp");

@@ -2,6 +2,7 @@
 // time; and the stand's errors in one non-modal box.
 #include "desk/MainWindow.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QLabel>
 #include <QMessageBox>
@@ -12,6 +13,7 @@
 #include "ChannelView.h"
 #include "DirectionView.h"
 #include "app/Log.h"
+#include "journal/Users.h"
 #include "app/Settings.h"
 #include "platform/Clock.h"
 #include "stand/Vokt.h"
@@ -107,6 +109,23 @@ void TfrmMain::Tick() {
     panels_[4]->setText(v ? QString::fromStdString(TestTimeText(v->BeginTick(), int64_t(platform::GetTick64()), blink_))
                           : QString());
     Timer1->start();
+}
+
+void TfrmMain::SetAuthorization(access_core::TAuthorization* auth) {
+    auth_ = auth;
+}
+
+void TfrmMain::ShowUser(const journal::TUser& user) {
+    panels_[3]->setText(QString::fromStdString("Пользователь: " + user.ShortName()));
+    // The user list and the activity monitor are the administrator's.
+    miUsers->setEnabled(user.IsAdmin && usersBuilt_);
+    miMonitor->setEnabled(user.IsAdmin && usersBuilt_);
+}
+
+void TfrmMain::HideUser() {
+    panels_[3]->setText("Пользователь:");
+    miUsers->setEnabled(false);
+    miMonitor->setEnabled(false);
 }
 
 }  // namespace desk
