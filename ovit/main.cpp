@@ -50,10 +50,9 @@ int main(int argc, char** argv) {
         desk::TfrmMain* window = frmMain.get();
         auth->OnLogin = [window](const journal::TUser& user) { window->ShowUser(user); };
         auth->OnLogout = [window] { window->HideUser(); };
-        if (!accesswin::Login(*auth, *journal, settings, false)) {
-            auth.reset();
-            return 1;
-        }
+        // Cancelling is the operator's choice, not a failure.
+        if (!accesswin::Login(*auth, *journal, settings, false))
+            return 0;
         frmMain->SetAuthorization(auth.get());
     }
     ui::SetMainForm(frmMain.get());

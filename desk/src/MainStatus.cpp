@@ -116,7 +116,10 @@ void TfrmMain::SetAuthorization(access_core::TAuthorization* auth) {
 }
 
 void TfrmMain::ShowUser(const journal::TUser& user) {
-    panels_[3]->setText(QString::fromStdString("Пользователь: " + user.ShortName()));
+    const QString text = QString::fromStdString("Пользователь: " + user.ShortName());
+    panels_[3]->setText(text);
+    // The panel's name is its role; a screen reader reads the user here.
+    panels_[3]->setAccessibleDescription(text);
     // The user list and the activity monitor are the administrator's.
     miUsers->setEnabled(user.IsAdmin && usersBuilt_);
     miMonitor->setEnabled(user.IsAdmin && usersBuilt_);
@@ -124,6 +127,7 @@ void TfrmMain::ShowUser(const journal::TUser& user) {
 
 void TfrmMain::HideUser() {
     panels_[3]->setText("Пользователь:");
+    panels_[3]->setAccessibleDescription("Пользователь:");
     miUsers->setEnabled(false);
     miMonitor->setEnabled(false);
 }

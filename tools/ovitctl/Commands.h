@@ -19,6 +19,7 @@ int CmdJournal(const Station& station, const std::vector<std::string>& args);
 int CmdScan(const Station& station, const std::vector<std::string>& args);
 int CmdMonitor(const Station& station, const std::vector<std::string>& args);
 int CmdReport(const Station& station, const std::vector<std::string>& args);
+int CmdUsers(const Station& station, const std::vector<std::string>& args);
 
 // The table of commands, in the order "help" lists them.
 const std::vector<Command>& Commands();

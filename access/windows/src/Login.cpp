@@ -19,7 +19,7 @@ namespace accesswin {
 
 namespace {
 
-constexpr int FormWidth = 380;
+constexpr int FormWidth = 390;
 
 QLabel* AddLabel(QWidget* parent, const QString& text, const QRect& at) {
     auto* label = new QLabel(text, parent);
@@ -52,34 +52,34 @@ TfrmLogin::TfrmLogin(access_core::TAuthorization& auth, journal::TVoktDataBase& 
     Label2->adjustSize();
     Label2->move((FormWidth - Label2->width() - 65) / 2 + 65, (56 - Label2->height()) / 2);
 
-    AddLabel(this, "Проверка подлинности:", QRect(12, 72, 150, 22));
+    AddLabel(this, "Проверка подлинности:", QRect(12, 72, 160, 22));
     cbLoginType = new QComboBox(this);
     cbLoginType->setObjectName("cbLoginType");
     cbLoginType->setAccessibleName("Проверка подлинности:");
     cbLoginType->addItems({"Блок авторизации", "Имя/Пароль", "Администратор"});
-    cbLoginType->setGeometry(166, 70, 200, 26);
+    cbLoginType->setGeometry(178, 70, 200, 26);
 
-    lblLogin = AddLabel(this, "Имя пользователя:", QRect(12, 108, 150, 22));
+    lblLogin = AddLabel(this, "Имя пользователя:", QRect(12, 108, 160, 22));
     tbLogin = new QLineEdit(this);
     tbLogin->setObjectName("tbLogin");
     tbLogin->setAccessibleName("Имя пользователя:");
-    tbLogin->setGeometry(166, 106, 200, 26);
+    tbLogin->setGeometry(178, 106, 200, 26);
     tbLogin->setMaxLength(64);
     cbLogin = new QComboBox(this);
     cbLogin->setObjectName("cbLogin");
     cbLogin->setAccessibleName("Имя пользователя:");
     cbLogin->setGeometry(tbLogin->geometry());
 
-    lblPassword = AddLabel(this, "Пароль:", QRect(12, 144, 150, 22));
+    lblPassword = AddLabel(this, "Пароль:", QRect(12, 144, 160, 22));
     tbPassword = new QLineEdit(this);
     tbPassword->setObjectName("tbPassword");
     tbPassword->setAccessibleName("Пароль:");
     tbPassword->setEchoMode(QLineEdit::Password);
-    tbPassword->setGeometry(166, 142, 200, 26);
+    tbPassword->setGeometry(178, 142, 200, 26);
     // Nobody types a longer password; a pasted novel is cut here.
     tbPassword->setMaxLength(256);
 
-    lblStatus = AddLabel(this, "Ошибка авторизации", QRect(12, 180, 354, 22));
+    lblStatus = AddLabel(this, "Ошибка авторизации", QRect(12, 180, 366, 22));
     lblStatus->setObjectName("lblStatus");
     lblStatus->setStyleSheet("color: red; font-weight: bold;");
     lblStatus->setAlignment(Qt::AlignCenter);
@@ -87,11 +87,11 @@ TfrmLogin::TfrmLogin(access_core::TAuthorization& auth, journal::TVoktDataBase& 
 
     btnOK = new QPushButton("ОК", this);
     btnOK->setObjectName("btnOK");
-    btnOK->setGeometry(166, 212, 96, 28);
+    btnOK->setGeometry(176, 212, 96, 28);
     btnOK->setDefault(true);
     btnCancel = new QPushButton("Отмена", this);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setGeometry(270, 212, 96, 28);
+    btnCancel->setGeometry(282, 212, 96, 28);
     setFixedSize(FormWidth, 252);
 
     cbLoginType->setCurrentIndex(journal::skLogin);
