@@ -191,12 +191,26 @@ int Card(TUsersSession& s, const CommandLine& cl) {
     return 0;
 }
 
+int AdminPassword(TUsersSession& s) {
+    std::string password;
+    if (!ReadNewPassword(password))
+        return 1;
+    const std::string error = access_core::ChangeAdminPassword(*s.Journal, password);
+    if (!error.empty()) {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    std::cout << "Пароль администратора изменён.\n";
+    return 0;
+}
+
 }  // namespace
 
 int CmdUsers(const Station& station, const std::vector<std::string>& args) {
     const CommandLine cl(args, {});
-    const std::string& command = cl.Word(0, "команда: list, add, passwd, del или card");
-    if (command != "list" && command != "add" && command != "passwd" && command != "del" && command != "card")
+    const std::string& command = cl.Word(0, "команда: list, add, passwd, del, card или admin-password");
+    if (command != "list" && command != "add" && command != "passwd" && command != "del" && command != "card" &&
+        command != "admin-password")
         throw EUsage("неизвестная команда пользователей: " + command);
     TUsersSession s;
     try {
@@ -215,6 +229,8 @@ int CmdUsers(const Station& station, const std::vector<std::string>& args) {
         return Passwd(s, cl);
     if (command == "del")
         return Del(s, cl);
+    if (command == "admin-password")
+        return AdminPassword(s);
     return Card(s, cl);
 }
 

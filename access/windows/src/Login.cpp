@@ -215,7 +215,11 @@ bool Login(access_core::TAuthorization& auth, journal::TVoktDataBase& journal, c
     if (!auth.BeginLogin(relogin))
         return false;
     TfrmLogin dialog(auth, journal, settings, parent);
-    return dialog.exec() == QDialog::Accepted && auth.User();
+    if (dialog.exec() != QDialog::Accepted || !auth.User())
+        return false;
+    if (auth.User()->IsAdmin && access_core::AdminOnOldPassword(journal))
+        ui::MessageBox(access_core::OldAdminPasswordWarning, ui::mkWarning, ui::mbOK);
+    return true;
 }
 
 void Relogin(access_core::TAuthorization& auth, journal::TVoktDataBase& journal, const app::TVoktSettings& settings,
