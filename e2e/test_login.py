@@ -1,8 +1,8 @@
 """The log-in gate with SignIn on: a wrong password shows "Ошибка авторизации"
 and the dialog stays; the right one opens the main window with the user in
 the status bar and a login row in the journal; a card applied to the
-simulated reader logs its owner in; cancelling the first log-in ends the
-program with the stand left at its base pressure."""
+simulated reader logs its owner in; cancelling the first log-in (or SIGTERM
+while it waits) ends the program with the stand left at its base pressure."""
 import datetime
 import os
 import signal
@@ -161,6 +161,11 @@ def main():
             stats = s.sim_stats(target)
             if abs(float(stats.get("target", "-1")) - BASE) > 0.01:
                 raise e.E2EFailure("%s was left at %s, not the base pressure" % (target, stats.get("target")))
+
+        # A computer shutting down while the dialog waits: the program ends in order.
+        ovit = start_ovit(s)
+        login_dialog(s, s.app())
+        stop_ovit(ovit)
     print("ok")
 
 

@@ -2,6 +2,7 @@
 // loop. Whatever way it ends (a failed start, the window closed, SIGTERM from
 // a shutting-down computer), the core threads stop in order before exit.
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QTimer>
 #include <memory>
@@ -38,6 +39,15 @@ int main(int argc, char** argv) {
     auto frmMain = std::make_unique<desk::TfrmMain>();
     if (!frmMain->InitOk())
         return 1;  // the window's destruction stops the core
+    // SIGTERM while the log-in dialog waits: the dialog (and a card wait on
+    // top of it) is closed, so the program still ends in order.
+    QTimer gateWatch;
+    QObject::connect(&gateWatch, &QTimer::timeout, [] {
+        if (!platform::StopSignalled())
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
     // The log-in gate: with SignIn on nobody works unchecked. A cancelled
     // first log-in ends the program; the window's destruction stops the core.
     std::unique_ptr<access_core::TAuthorization> auth;
@@ -51,7 +61,10 @@ int main(int argc, char** argv) {
         auth->OnLogin = [window](const journal::TUser& user) { window->ShowUser(user); };
         auth->OnLogout = [window] { window->HideUser(); };
         // Cancelling is the operator's choice, not a failure.
-        if (!accesswin::Login(*auth, *journal, settings, false))
+        gateWatch.start(100);
+        const bool in = accesswin::Login(*auth, *journal, settings, false);
+        gateWatch.stop();
+        if (!in || platform::StopSignalled())
             return 0;
         frmMain->SetAuthorization(auth.get());
     }
