@@ -128,6 +128,20 @@ def main():
         logins = ovitctl(s, "journal", "logins", today, today)
         if "Иванов И.И." not in logins.stdout.decode():
             raise e.E2EFailure("no login row: %r %r" % (logins.stdout.decode(), logins.stderr.decode()))
+
+        # "Смена пользователя": logged out at once, and the new log-in cannot be cancelled.
+        s.press(s.wait_node(app, "Смена пользователя", role="menu item", name="Смена пользователя"))
+        dialog = login_dialog(s, app)
+        e.wait_for("the user gone from the status bar",
+                   lambda: s.find(app, role="label", name="Пользователь").description == "Пользователь:")
+        cancel = s.wait_node(dialog, "Отмена", role="push button", name="Отмена")
+        if s.enabled(cancel):
+            raise e.E2EFailure("a relogin can be cancelled")
+        s.screenshot("relogin")
+        open_combo_and_choose(s, dialog, 1, "Иванов И.И.")
+        type_into(s, s.wait_node(dialog, "the password", role="password text", showing=True), "parol-1")
+        s.press(s.wait_node(dialog, "ОК", role="push button", name="ОК"))
+        e.wait_for("the user back in the status bar", lambda: user_panel(s, app))
         stop_ovit(ovit)
 
         # The card: given to the user through the reader, then used to log in.

@@ -84,8 +84,9 @@ void TfrmMain::BuildMenus() {
 
     miAuthorization = bar->addMenu("Авторизация");
     miAuthorization->setToolTipsVisible(true);
-    miUsers = Waiting(miAuthorization, "Пользователи", "Откроется в списке пользователей (следующая версия)");
-    miMonitor = Waiting(miAuthorization, "Монитор активности", "Откроется в мониторе активности (следующая версия)");
+    // The administrator's windows; enabled for the administrator once they exist.
+    Waiting(miAuthorization, "Пользователи", "Откроется в списке пользователей (следующая версия)");
+    Waiting(miAuthorization, "Монитор активности", "Откроется в мониторе активности (следующая версия)");
     miChangeUser = miAuthorization->addAction("Смена пользователя");
     connect(miChangeUser, &QAction::triggered, this, [this] {
         if (auth_ && journal_)

@@ -2,7 +2,6 @@
 // time; and the stand's errors in one non-modal box.
 #include "desk/MainWindow.h"
 
-#include <QAction>
 #include <QDateTime>
 #include <QLabel>
 #include <QMessageBox>
@@ -13,8 +12,8 @@
 #include "ChannelView.h"
 #include "DirectionView.h"
 #include "app/Log.h"
-#include "journal/Users.h"
 #include "app/Settings.h"
+#include "journal/Users.h"
 #include "platform/Clock.h"
 #include "stand/Vokt.h"
 #include "system/System.h"
@@ -120,16 +119,11 @@ void TfrmMain::ShowUser(const journal::TUser& user) {
     panels_[3]->setText(text);
     // The panel's name is its role; a screen reader reads the user here.
     panels_[3]->setAccessibleDescription(text);
-    // The user list and the activity monitor are the administrator's.
-    miUsers->setEnabled(user.IsAdmin && usersBuilt_);
-    miMonitor->setEnabled(user.IsAdmin && usersBuilt_);
 }
 
 void TfrmMain::HideUser() {
     panels_[3]->setText("Пользователь:");
     panels_[3]->setAccessibleDescription("Пользователь:");
-    miUsers->setEnabled(false);
-    miMonitor->setEnabled(false);
 }
 
 }  // namespace desk
