@@ -8,6 +8,7 @@
 
 #include "ChannelView.h"
 #include "accesswin/Login.h"
+#include "accesswin/UserMonitor.h"
 #include "app/Settings.h"
 #include "system/System.h"
 #include "ui/About.h"
@@ -84,9 +85,16 @@ void TfrmMain::BuildMenus() {
 
     miAuthorization = bar->addMenu("Авторизация");
     miAuthorization->setToolTipsVisible(true);
-    // The administrator's windows; enabled for the administrator once they exist.
+    // The administrator's windows.
     Waiting(miAuthorization, "Пользователи", "Откроется в списке пользователей (следующая версия)");
-    Waiting(miAuthorization, "Монитор активности", "Откроется в мониторе активности (следующая версия)");
+    miMonitor = miAuthorization->addAction("Монитор активности");
+    miMonitor->setEnabled(false);
+    connect(miMonitor, &QAction::triggered, this, [this] {
+        if (!journal_)
+            return;
+        accesswin::TfrmUserMonitor dialog(*journal_, *ovsys::System().Settings, this);
+        dialog.exec();
+    });
     miChangeUser = miAuthorization->addAction("Смена пользователя");
     connect(miChangeUser, &QAction::triggered, this, [this] {
         if (auth_ && journal_)

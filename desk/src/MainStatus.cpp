@@ -2,6 +2,7 @@
 // time; and the stand's errors in one non-modal box.
 #include "desk/MainWindow.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QLabel>
 #include <QMessageBox>
@@ -119,11 +120,13 @@ void TfrmMain::ShowUser(const journal::TUser& user) {
     panels_[3]->setText(text);
     // The panel's name is its role; a screen reader reads the user here.
     panels_[3]->setAccessibleDescription(text);
+    miMonitor->setEnabled(user.IsAdmin);
 }
 
 void TfrmMain::HideUser() {
     panels_[3]->setText("Пользователь:");
     panels_[3]->setAccessibleDescription("Пользователь:");
+    miMonitor->setEnabled(false);
 }
 
 }  // namespace desk

@@ -41,8 +41,8 @@ public:
     // the window closes.
     void CloseWithoutQuestions();
 
-    // The log-in gate (MainStatus.cpp): the user in the status bar;
-    // "Смена пользователя" asks `auth` for a relogin.
+    // The log-in gate (MainStatus.cpp): the user in the status bar and the
+    // administrator's items; "Смена пользователя" asks `auth` for a relogin.
     journal::TVoktDataBase* Journal() const { return journal_.get(); }
     void SetAuthorization(access_core::TAuthorization* auth);
     void ShowUser(const journal::TUser& user);
@@ -133,6 +133,7 @@ private:
     QAction* miDeepBraking = nullptr;
     QAction* miSmena = nullptr;
     QMenu* miAuthorization = nullptr;
+    QAction* miMonitor = nullptr;
     QAction* miChangeUser = nullptr;
     access_core::TAuthorization* auth_ = nullptr;
 };
