@@ -12,8 +12,6 @@
 #include "journal/VoktDataBase.h"
 #include "reports/PrintModule.h"
 
-#include <algorithm>
-
 namespace accesswin {
 
 namespace {
@@ -57,6 +55,12 @@ TfrmUserMonitor::TfrmUserMonitor(journal::TVoktDataBase& journal, app::TVoktSett
     SG->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SG->horizontalHeader()->setHighlightSections(false);
+    SG->setWordWrap(false);
+    // "№" keeps 50 pixels; the other four share the rest, scroll bar or not.
+    SG->horizontalHeader()->setMinimumSectionSize(50);
+    SG->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    SG->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    SG->setColumnWidth(0, 50);
     QFont bold = SG->horizontalHeader()->font();
     bold.setBold(true);
     SG->horizontalHeader()->setFont(bold);
@@ -106,16 +110,6 @@ void TfrmUserMonitor::Print() {
         return;
     reports::TdmPrint print(settings_);
     print.PrintLogins(*list_);
-}
-
-void TfrmUserMonitor::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    // "№" keeps 50 pixels; the other four share the rest (the viewport is
-    // already narrowed by a shown scroll bar).
-    const int rest = std::max(60, (SG->viewport()->width() - 50) / 4);
-    SG->setColumnWidth(0, 50);
-    for (int c = 1; c < 5; ++c)
-        SG->setColumnWidth(c, rest);
 }
 
 }  // namespace accesswin

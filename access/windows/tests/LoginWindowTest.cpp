@@ -59,6 +59,7 @@ TEST_F(LoginWindow, WrongPasswordStaysAndTheRightOneLogsIn) {
     QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
     EXPECT_TRUE(dialog->lblStatus->isVisible());
     EXPECT_TRUE(dialog->tbPassword->text().isEmpty());
+    ui::test::SavePicture(*dialog, "login-failed.png");
     EXPECT_TRUE(dialog->btnOK->isEnabled());
     EXPECT_TRUE(dialog->btnCancel->isEnabled());
     EXPECT_EQ(auth->User(), nullptr);

@@ -1,5 +1,6 @@
 // The activity monitor on a real journal: rows of the chosen days with their
 // working time.
+#include "DialogTesting.h"
 #include "JournalTestSupport.h"
 
 #include "access/Authorization.h"
@@ -53,6 +54,8 @@ TEST_F(UserMonitor, RowsOfTheChosenDaysWithTheirWorkingTime) {
     EXPECT_EQ(dialog.SG->item(1, 4)->text(), "2 ч 5 мин");
     EXPECT_EQ(dialog.SG->item(2, 4)->text(), "");
     EXPECT_TRUE(dialog.btnPrint->isEnabled());
+    dialog.show();
+    ui::test::SavePicture(dialog, "user-monitor.png");
 }
 
 }  // namespace

@@ -29,9 +29,6 @@ public:
     QPushButton* btnPrint = nullptr;
     QPushButton* btnExit = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void Print();
 
