@@ -2,10 +2,13 @@
 // loop. Whatever way it ends (a failed start, the window closed, SIGTERM from
 // a shutting-down computer), the core threads stop in order before exit.
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QTimer>
 #include <memory>
 
+#include "access/Authorization.h"
+#include "accesswin/Login.h"
 #include "app/Settings.h"
 #include "StallWatch.h"
 #include "desk/Batteries.h"
@@ -36,11 +39,34 @@ int main(int argc, char** argv) {
     auto frmMain = std::make_unique<desk::TfrmMain>();
     if (!frmMain->InitOk())
         return 1;  // the window's destruction stops the core
-    if (ovsys::System().Settings->SignIn) {
-        // Never let anyone in unchecked: without the log-in window this
-        // version refuses to run a station that asks for one.
-        ui::ErrorBox("Вход по паролю или карте включён (SignIn=1), но не поддерживается этой версией программы.");
-        return 1;
+    // SIGTERM while the log-in dialog waits: the dialog (and a card wait on
+    // top of it) is closed, so the program still ends in order.
+    QTimer gateWatch;
+    QObject::connect(&gateWatch, &QTimer::timeout, [] {
+        if (!platform::StopSignalled())
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    // The log-in gate: with SignIn on nobody works unchecked. A cancelled
+    // first log-in ends the program; the window's destruction stops the core.
+    std::unique_ptr<access_core::TAuthorization> auth;
+    app::TVoktSettings& settings = *ovsys::System().Settings;
+    if (settings.SignIn) {
+        journal::TVoktDataBase* journal = frmMain->Journal();
+        if (!journal)
+            return 1;
+        auth = std::make_unique<access_core::TAuthorization>(*journal, settings);
+        desk::TfrmMain* window = frmMain.get();
+        auth->OnLogin = [window](const journal::TUser& user) { window->ShowUser(user); };
+        auth->OnLogout = [window] { window->HideUser(); };
+        // Cancelling is the operator's choice, not a failure.
+        gateWatch.start(100);
+        const bool in = accesswin::Login(*auth, *journal, settings, false);
+        gateWatch.stop();
+        if (!in || platform::StopSignalled())
+            return 0;
+        frmMain->SetAuthorization(auth.get());
     }
     ui::SetMainForm(frmMain.get());
     // Without a window manager (a bare X server) maximising means nothing:
@@ -62,6 +88,11 @@ int main(int argc, char** argv) {
 
     const int code = QApplication::exec();
     stopWatch.stop();
+    // The user logs out (closing its login record) while the journal is open.
+    if (auth) {
+        frmMain->SetAuthorization(nullptr);
+        auth.reset();
+    }
     frmMain.reset();
     return code;
 }

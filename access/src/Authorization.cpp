@@ -198,4 +198,20 @@ bool UpdateUserChecked(journal::TVoktDataBase& journal, const journal::TUser& us
     return StoreChecked(journal, user, error, &journal::TVoktDataBase::UpdateUser);
 }
 
+bool AdminOnOldPassword(journal::TVoktDataBase& journal) {
+    return journal.AdminPasswordIs(OldAdminPassword);
+}
+
+std::string ChangeAdminPassword(journal::TVoktDataBase& journal, const std::string& password) {
+    const std::string text = TrimText(password);
+    if (text.empty())
+        return "Пароль не может быть пустым.";
+    if (!platform::FitsCp1251(text))
+        return "Текст содержит знаки, которые нельзя сохранить в журнале.";
+    if (!journal.SetAdminPassword(text))
+        return "Не удалось сохранить пароль.";
+    Log("Пароль администратора изменён");
+    return {};
+}
+
 }  // namespace access_core

@@ -100,6 +100,20 @@ TEST_F(LoginTest, AdministratorLeavesOperatorAndMonitoringAlone) {
     EXPECT_THAT(SystemLog(), HasSubstr("Авторизация пользователя - Администратор"));
 }
 
+TEST_F(LoginTest, AdministratorPasswordChangesAndTheOldValueIsNoticed) {
+    EXPECT_TRUE(AdminOnOldPassword(*db));
+    for (const char* refused : {"", "   ", "\t"})
+        EXPECT_EQ(ChangeAdminPassword(*db, refused), "Пароль не может быть пустым.");
+    EXPECT_EQ(ChangeAdminPassword(*db, "Новый'; DROP TABLE Users; --"), "");
+    EXPECT_FALSE(AdminOnOldPassword(*db));
+    EXPECT_FALSE(auth->SignIn(MakeSign(2, "", "Ruvelo3", "")));
+    ASSERT_TRUE(auth->SignIn(MakeSign(2, "", " Новый'; DROP TABLE Users; -- ", "")));
+    EXPECT_TRUE(auth->User()->IsAdmin);
+    // The text is stored as the journal's Windows-1251 bytes: a sign the code
+    // page lacks is refused, not stored as '?'.
+    EXPECT_NE(ChangeAdminPassword(*db, "пароль✓"), "");
+}
+
 // Failed attempts of every kind: no user, the operator unchanged, one log
 // line with the kind and what was tried, never the password.
 TEST_F(LoginTest, FailedAttemptsAreLoggedWithoutPassword) {

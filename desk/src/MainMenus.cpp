@@ -3,14 +3,15 @@
 #include "desk/MainWindow.h"
 
 #include <QAction>
-#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "ChannelView.h"
 #include "JournalPage.h"
 #include "OldJournalMenu.h"
-#include "access/ServicePassword.h"
+#include "accesswin/Password.h"
+#include "accesswin/Login.h"
+#include "accesswin/UserMonitor.h"
 #include "app/Settings.h"
 #include "servicewin/VoktCheck.h"
 #include "system/System.h"
@@ -30,22 +31,11 @@ QAction* Waiting(QMenu* menu, const QString& caption, const QString& why) {
     return a;
 }
 
-// The one gate in front of the service windows. The password window of the
-// access tools takes this place once it is in; until then the password is
-// asked here and checked the same way.
+// The one gate in front of the service windows: with log-ins on, the
+// service password first.
 bool ServicePasswordPassed(QWidget* parent) {
     if (!ovsys::System().Settings->SignIn) return true;
-    access_core::TServicePassword password(ovsys::SettingsPath(ovsys::System().TerminalStandalone));
-    if (!password.IsSet()) {
-        ui::MessageBox("Сервисный пароль не задан.", ui::mkWarning, ui::mbOK, "Пароль");
-        return false;
-    }
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, "Пароль", "Введите пароль:", QLineEdit::Password, {}, &ok);
-    if (!ok) return false;
-    if (password.Check(text.toStdString()) == access_core::scOk) return true;
-    ui::MessageBox("Не верный пароль", ui::mkWarning, ui::mbOK, "Пароль");
-    return false;
+    return accesswin::AskServicePassword(parent, ovsys::SettingsPath(ovsys::System().TerminalStandalone));
 }
 
 }  // namespace
@@ -119,10 +109,22 @@ void TfrmMain::BuildMenus() {
 
     miAuthorization = bar->addMenu("Авторизация");
     miAuthorization->setToolTipsVisible(true);
+    // The administrator's windows.
     Waiting(miAuthorization, "Пользователи", "Откроется в списке пользователей (следующая версия)");
-    Waiting(miAuthorization, "Монитор активности", "Откроется в мониторе активности (следующая версия)");
-    Waiting(miAuthorization, "Смена пользователя", "Появится вместе со входом в систему (следующая версия)");
-    miAuthorization->menuAction()->setVisible(false);
+    miMonitor = miAuthorization->addAction("Монитор активности");
+    miMonitor->setEnabled(false);
+    connect(miMonitor, &QAction::triggered, this, [this] {
+        if (!journal_)
+            return;
+        accesswin::TfrmUserMonitor dialog(*journal_, *ovsys::System().Settings, this);
+        dialog.exec();
+    });
+    miChangeUser = miAuthorization->addAction("Смена пользователя");
+    connect(miChangeUser, &QAction::triggered, this, [this] {
+        if (auth_ && journal_)
+            accesswin::Relogin(*auth_, *journal_, *ovsys::System().Settings, this);
+    });
+    miAuthorization->menuAction()->setVisible(ovsys::System().Settings->SignIn);
 
     QMenu* help = bar->addMenu("Справка");
     help->setObjectName("miHelp");

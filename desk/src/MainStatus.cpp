@@ -2,6 +2,7 @@
 // time; and the stand's errors in one non-modal box.
 #include "desk/MainWindow.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QLabel>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 #include "DirectionView.h"
 #include "app/Log.h"
 #include "app/Settings.h"
+#include "journal/Users.h"
 #include "platform/Clock.h"
 #include "stand/Vokt.h"
 #include "system/System.h"
@@ -107,6 +109,24 @@ void TfrmMain::Tick() {
     panels_[4]->setText(v ? QString::fromStdString(TestTimeText(v->BeginTick(), int64_t(platform::GetTick64()), blink_))
                           : QString());
     Timer1->start();
+}
+
+void TfrmMain::SetAuthorization(access_core::TAuthorization* auth) {
+    auth_ = auth;
+}
+
+void TfrmMain::ShowUser(const journal::TUser& user) {
+    const QString text = QString::fromStdString("Пользователь: " + user.ShortName());
+    panels_[3]->setText(text);
+    // The panel's name is its role; a screen reader reads the user here.
+    panels_[3]->setAccessibleDescription(text);
+    miMonitor->setEnabled(user.IsAdmin);
+}
+
+void TfrmMain::HideUser() {
+    panels_[3]->setText("Пользователь:");
+    panels_[3]->setAccessibleDescription("Пользователь:");
+    miMonitor->setEnabled(false);
 }
 
 }  // namespace desk

@@ -90,6 +90,29 @@ bool TVoktDataBase::DeleteUser(const TUser* user) {
     }
 }
 
+bool TVoktDataBase::SetAdminPassword(const std::string& password) {
+    try {
+        const std::string stored = HashPassword(ToDb(password), PasswordCost);
+        OnBoth([&](TSQLiteDatabase& db) {
+            db.ExecuteWith("UPDATE [Settings] SET [Value] = ? WHERE [Field] = 'Admin'", {stored});
+        });
+        return true;
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return false;
+    }
+}
+
+bool TVoktDataBase::AdminPasswordIs(const std::string& password) {
+    try {
+        auto rows = main_->Query("SELECT [Value] FROM [Settings] WHERE [Field] = 'Admin'");
+        return rows->First() && PasswordMatches(rows->AsText(0), ToDb(password));
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return false;
+    }
+}
+
 std::unique_ptr<TUserList> TVoktDataBase::ListUsers() {
     auto list = std::make_unique<TUserList>();
     try {

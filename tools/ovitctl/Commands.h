@@ -22,6 +22,7 @@ int CmdCalibrate(const Station& station, const std::vector<std::string>& args);
 int CmdService(const Station& station, const std::vector<std::string>& args);
 int CmdSelfcheck(const Station& station, const std::vector<std::string>& args);
 int CmdReport(const Station& station, const std::vector<std::string>& args);
+int CmdUsers(const Station& station, const std::vector<std::string>& args);
 
 // The table of commands, in the order "help" lists them.
 const std::vector<Command>& Commands();

@@ -65,6 +65,17 @@ private:
     bool cancelAllowed_ = true;
 };
 
+// The administrator's password every station once shipped with. A station
+// still on it warns at each administrator log-in until it is changed.
+constexpr const char* OldAdminPassword = "Ruvelo3";
+constexpr const char* OldAdminPasswordWarning =
+    "Пароль администратора не менялся с заводского значения.\r\n"
+    "Смените его: ovitctl users admin-password.";
+bool AdminOnOldPassword(journal::TVoktDataBase& journal);
+// Sets the administrator's password: the trimmed text, not empty. Empty
+// when done, else the operator's message.
+std::string ChangeAdminPassword(journal::TVoktDataBase& journal, const std::string& password);
+
 // Two users may not share a login or a card key, and the names must fit the
 // journal's Windows-1251 columns (a '?' stored in place of a letter would
 // lock the user out). Empty when `user` may be stored as it is, else the

@@ -19,7 +19,8 @@ class QTabWidget;
 class QTimer;
 class QWidget;
 
-namespace journal { class TVoktDataBase; }
+namespace access_core { class TAuthorization; }
+namespace journal { class TUser; class TVoktDataBase; }
 
 namespace desk {
 
@@ -40,6 +41,13 @@ public:
     // The computer shuts down: busy channels are ended without questions and
     // the window closes.
     void CloseWithoutQuestions();
+
+    // The log-in gate (MainStatus.cpp): the user in the status bar and the
+    // administrator's items; "Смена пользователя" asks `auth` for a relogin.
+    journal::TVoktDataBase* Journal() const { return journal_.get(); }
+    void SetAuthorization(access_core::TAuthorization* auth);
+    void ShowUser(const journal::TUser& user);
+    void HideUser();
 
     bool BlowDone = false;
     bool SettingsOpen = false;
@@ -127,6 +135,9 @@ private:
     QAction* miDeepBraking = nullptr;
     QAction* miSmena = nullptr;
     QMenu* miAuthorization = nullptr;
+    QAction* miMonitor = nullptr;
+    QAction* miChangeUser = nullptr;
+    access_core::TAuthorization* auth_ = nullptr;
 };
 
 }  // namespace desk

@@ -87,6 +87,9 @@ public:
     bool UpdateUser(const TUser& user);
     bool SetPassword(TUser& user);
     bool DeleteUser(const TUser* user);
+    // The administrator's password (stored as a hash in both journals).
+    bool SetAdminPassword(const std::string& password);
+    bool AdminPasswordIs(const std::string& password);
     std::unique_ptr<TUserList> ListUsers();
     std::unique_ptr<TUser> AuthenticateUser(const TSign& sign);
     std::unique_ptr<TMonitorList> ListLogins(const std::string& firstDay, const std::string& lastDay);
