@@ -172,6 +172,7 @@ void TfrmMain::BuildDirections() {
         view->OnSelectionChanged = [this] { SyncSelection(); };
         view->OnSelecting = [this] { ResetControls(); };
         view->OnBlow = [this] { BlowDone = true; };
+        view->Journal = [this] { return journal_.get(); };
         directions_.push_back(view);
     }
 }
