@@ -1,7 +1,10 @@
 """The demo's scripted operator session, for machines without a display:
 ovit on the simulated demo station under Xvfb, a train presented on track 4,
-blowing, charging, braking and release, then the program closed the way a
-shutting-down computer closes it. Screenshots of every step go to the folder
+the train's axles and number typed into the certificate form, blowing,
+charging, braking and release, then the train ended and saved: its
+certificate goes to the journal and is written as a PDF beside the
+screenshots. Last the program is closed the way a shutting-down computer
+closes it. Screenshots of every step go to the folder
 given as the first argument."""
 import os
 import signal
@@ -39,6 +42,8 @@ def main(folder):
         s.press(s.wait_node(app, "track 4", role="page tab", name="Путь № Путь 4", showing=True))
         s.answer(s.dialog_with_text(app, "Предъявить состав к опробованию?"), "Да")
         s.screenshot("presented")
+        s.type_into(app, "Осей в поезде", "200")
+        s.type_into(app, "Номер поезда", "2402")
         press_enabled(s, app, "Начать осмотр")
         settle_mode(s, app, "Продувка", 8)
         s.screenshot("blowing")
@@ -51,6 +56,8 @@ def main(folder):
         press_enabled(s, app, "Отпуск")
         settle_mode(s, app, "Отпуск", 10)
         s.screenshot("release")
+        record = s.save_certificate(app, os.path.join(folder, "certificate.pdf"))
+        print("demo: certificate %s saved and written to certificate.pdf" % record)
         ovit.send_signal(signal.SIGTERM)
         code = ovit.wait(timeout=30)
         stats = s.sim_stats(CHANNEL)
