@@ -15,7 +15,6 @@ def target(s):
     return round(float(stats["target"]), 2) if "target" in stats else None
 
 
-
 def main():
     with e.TSession("certificate") as s:
         ovit = s.start_ovit()
@@ -33,6 +32,7 @@ def main():
 
         s.type_into(app, "Осей в поезде", "200")
         s.type_into(app, "Номер поезда", "2402")
+        s.type_into(app, "Серия локомотива", "2ЭС6")
         s.screenshot("form-typed")
 
         load = s.wait_node(app, "Зарядка", role="push button", name="Зарядка")
@@ -44,7 +44,8 @@ def main():
         pdf = os.path.join(s.shots, "certificate.pdf")
         record = s.save_certificate(app, pdf)
         shown = s.ovitctl("journal", "show", record)
-        for field, value in (("AllOs", "200"), ("TrainNumber", "2402"), ("Way", "Путь 4")):
+        for field, value in (("AllOs", "200"), ("TrainNumber", "2402"), ("LocoSeries", "2ЭС6"),
+                             ("Way", "Путь 4")):
             if "%s: %s\n" % (field, value) not in shown:
                 raise e.E2EFailure("the record lacks %s %s:\n%s" % (field, value, shown))
         for field in ("TimeBeginWork", "TimeEndWork", "DatePresentTrain"):

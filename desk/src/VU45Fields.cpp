@@ -136,9 +136,10 @@ void TfrmVU45::BuildFields() {
     edit(17, "EditComposit", "Композиц. колодки");
     EditSeries = new QComboBox(this);
     EditSeries->setObjectName("EditSeries");
-    EditSeries->setAccessibleName("Серия локомотива");
+    EditSeries->setAccessibleName("Локомотив");
     EditSeries->setEditable(true);
     EditSeries->setInsertPolicy(QComboBox::NoInsert);
+    EditSeries->lineEdit()->setAccessibleName("Серия локомотива");
     Fill(EditSeries, settings.LokoSeries);
     AddField(26, EditSeries);
     put("Локомотив", EditSeries);
