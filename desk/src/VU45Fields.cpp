@@ -153,12 +153,6 @@ void TfrmVU45::BuildFields() {
         new QRegularExpressionValidator(QRegularExpression(record_.Unit() == 1 ? "[0-9](,[0-9]{0,2})?" : "[0-9](,[0-9]?)?"),
                                         EditEndPressure));
     ComboStepOfBreak = combo(32, "ComboStepOfBreak", "Ступень торм.", settings.StepsOfBreak);
-    // Until a channel remembers its choices the first entries stand, so a
-    // train is never tested without a charging pressure.
-    for (QComboBox* c : {ComboPressure, ComboStepOfBreak}) {
-        const QSignalBlocker block(c);
-        c->setCurrentIndex(c->count() > 0 ? 0 : -1);
-    }
     cbTMP = new QCheckBox("ТМП", this);
     cbTMP->setObjectName("cbTMP");
     AddField(35, cbTMP);

@@ -47,7 +47,6 @@ TfrmVU45::TfrmVU45(TChannelTest& test, QWidget* parent) : QWidget(parent), test_
     Memo->setObjectName("Memo");
     Memo->setAccessibleName("Диагностическая информация");
     Memo->setReadOnly(true);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     BuildFields();
     BuildTable();
     grid->addWidget(Memo, 0, 1, 3, 1);
