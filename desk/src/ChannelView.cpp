@@ -46,6 +46,10 @@ TChannelView::TChannelView(QTabWidget* pages, int direction, int channel, int co
     layout->addWidget(lblMode_);
     form_ = new TfrmVU45(test_, sheet_);
     form_->hide();
+    form_->OnBlowDone = [this](bool on) {
+        if (OnBlowDone)
+            OnBlowDone(on);
+    };
     layout->addWidget(lblValues_);
     layout->addWidget(form_, 2);
     layout->addWidget(chart_, 1);

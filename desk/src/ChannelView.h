@@ -77,6 +77,8 @@ public:
     std::function<void(TChannelView&, const TCurvePoint&)> OnCurvePoint;
     // Blowing was requested (the main window's blow-done flag).
     std::function<void()> OnBlow;
+    // The chosen brake step sets or clears the blow-done flag.
+    std::function<void(bool)> OnBlowDone;
 
 private:
     void SetIcon(int icon);

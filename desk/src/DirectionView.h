@@ -46,6 +46,7 @@ public:
     std::function<void()> OnSelectionChanged;
     std::function<void()> OnSelecting;
     std::function<void()> OnBlow;
+    std::function<void(bool)> OnBlowDone;
     // The journal the channels' certificates go to.
     std::function<journal::TVoktDataBase*()> Journal;
 

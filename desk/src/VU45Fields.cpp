@@ -101,6 +101,7 @@ void TfrmVU45::BuildFields() {
         AddField(field, c);
         put(caption, c);
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
+            ApplyStepOfBreakRule();
             if (mode_ != app::modPresented)
                 MarkChanged();
             RecomputeHandBrake();
@@ -253,6 +254,12 @@ void TfrmVU45::CheckTail() {
     Colour(EditEndPressure, check.Ok);
 }
 
+void TfrmVU45::ApplyStepOfBreakRule() {
+    // The smallest brake step is only made after blowing the pipe.
+    if (OnBlowDone)
+        OnBlowDone(ComboStepOfBreak->currentText() == "0,05");
+}
+
 QString TfrmVU45::FieldText(int field) const {
     QWidget* w = controls_[size_t(field)];
     if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -302,6 +309,7 @@ void TfrmVU45::ResetForNewTrain() {
     Memo->appendPlainText(QString(64, QChar(0x2014)));
     stChannel->setText(QString::number(test_.Channel() + 1));
     edDelta->setText("0");
+    ApplyStepOfBreakRule();
 }
 
 }  // namespace desk

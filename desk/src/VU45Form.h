@@ -52,6 +52,8 @@ public:
     // Called after a certificate went to the journal (tests, the print).
     std::function<void(const journal::TVU45Proxy&)> OnStored;
     const journal::TVU45Proxy& Record() const { return record_; }
+    // The main window's blow-done flag follows the chosen brake step.
+    std::function<void(bool)> OnBlowDone;
 
 private:
     // fields and table (VU45Fields.cpp)
@@ -64,6 +66,7 @@ private:
     void RecomputePressing();
     void RecomputeTotals();
     void CheckTail();
+    void ApplyStepOfBreakRule();
     void TableEdited(int row, int column);
     int Axles() const;
     double ChargeAtm() const;

@@ -273,3 +273,33 @@ TEST_F(MainWindowTest, ARefusedSaveIsReportedAndTheTrainStaysUntilItIsSaved) {
 }
 
 }  // namespace
+
+#include <QComboBox>
+#include <QMenu>
+
+namespace {
+
+TEST_F(MainWindowTest, TheSmallestBrakeStepMarksBlowingDoneInTheHelpMenu) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->show();
+    PresentOnTrack4(*frm);
+    QComboBox* step = nullptr;
+    for (desk::TfrmVU45* f : frm->findChildren<desk::TfrmVU45*>())
+        if (f->isVisible())
+            step = f->findChild<QComboBox*>("ComboStepOfBreak");
+    ASSERT_NE(step, nullptr);
+    auto* help = frm->findChild<QMenu*>("miHelp");
+    ASSERT_NE(help, nullptr);
+    const int smallest = step->findText("0,05");
+    ASSERT_GE(smallest, 0);
+    ASSERT_GT(step->count(), 1);
+    step->setCurrentIndex(smallest);
+    EXPECT_TRUE(frm->BlowDone);
+    EXPECT_EQ(help->title(), "Справка.");
+    step->setCurrentIndex(smallest == 0 ? 1 : 0);
+    EXPECT_FALSE(frm->BlowDone);
+    EXPECT_EQ(help->title(), "Справка");
+}
+
+}  // namespace
