@@ -1,7 +1,10 @@
 """The demo's scripted operator session, for machines without a display:
 ovit on the simulated demo station under Xvfb, a train presented on track 4,
-blowing, charging, braking and release, then the program closed the way a
-shutting-down computer closes it. Screenshots of every step go to the folder
+the train's axles and number typed into the certificate form, blowing,
+charging, braking and release, then the train ended and saved: its
+certificate goes to the journal and is written as a PDF beside the
+screenshots. Last the program is closed the way a shutting-down computer
+closes it. Screenshots of every step go to the folder
 given as the first argument."""
 import os
 import signal
@@ -48,10 +51,14 @@ def main(folder):
         begin = s.wait_node(app, "Начать осмотр", role="push button", name="Начать осмотр")
         e.wait_for("the train presented", lambda: s.enabled(begin), timeout=20)
         s.screenshot("presented")
+        s.type_into(app, "Осей в поезде", "200")
+        s.type_into(app, "Номер поезда", "2402")
         for button, mode, seconds, shot in STEPS:
             press_enabled(s, app, button)
             settle_mode(s, app, mode, seconds)
             s.screenshot(shot)
+        record = s.save_certificate(app, os.path.join(folder, "certificate.pdf"))
+        print("demo: certificate %s saved and written to certificate.pdf" % record)
         ovit.send_signal(signal.SIGTERM)
         code = ovit.wait(timeout=30)
         stats = s.sim_stats(CHANNEL)

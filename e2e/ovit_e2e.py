@@ -5,6 +5,7 @@ Each test makes one TSession: its own display, the accessibility bus, a copy
 of the demo station, optionally the simulator, and ovit. Everything started
 is stopped at the end, whatever happens. Waits are conditions with deadlines.
 """
+import datetime
 import os
 import shutil
 import signal
@@ -259,6 +260,40 @@ class TSession:
                     continue
             return None
         return wait_for("a box saying %r" % contains, find, timeout)
+
+    def type_into(self, root, name, text):
+        """Writes `text` into the edit whose accessible name is `name`."""
+        node = self.wait_node(root, name, name=name, showing=True)
+        node.queryEditableText().setTextContents(text)
+        wait_for("%s reads %r" % (name, text), lambda: self.text_of(node) == text)
+
+    def ovitctl(self, *args):
+        """Runs ovitctl on the session's station; its output, or a failure."""
+        out = subprocess.run([os.path.join(BIN, "ovitctl"), "--home", self.home] + list(args),
+                             capture_output=True, text=True, timeout=60)
+        if out.returncode != 0:
+            raise E2EFailure("ovitctl %s: %s" % (" ".join(args), out.stderr))
+        return out.stdout
+
+    def save_certificate(self, app, pdf):
+        """Ends the train with "Закончить", saves it, closes the print
+        preview, and writes the stored certificate to `pdf`; returns the
+        record's ID."""
+        self.press(self.wait_node(app, "Закончить", role="push button", name="Закончить"))
+        self.answer(self.dialog_with_text(app, "Сохранить данные в журнале работы?"), "Да")
+        preview = self.wait_node(app, "the certificate preview", role="dialog", name="Предварительный просмотр")
+        self.screenshot("certificate-preview")
+        self.press(self.wait_node(preview, "Закрыть", name="Закрыть"))
+        today = datetime.date.today().strftime("%d.%m.%Y")
+        rows = wait_for("the certificate in the journal",
+                        lambda: [l for l in self.ovitctl("journal", "list", today).splitlines() if l.strip()],
+                        timeout=30)
+        record = rows[-1].split("\t")[0]
+        self.ovitctl("report", "full", record, "--pdf", pdf)
+        with open(pdf, "rb") as f:
+            if not f.read(5).startswith(b"%PDF"):
+                raise E2EFailure("ovitctl wrote no PDF")
+        return record
 
     def answer(self, dialog, button):
         b = self.wait_node(dialog, "button %s" % button, role="push button", name=button)

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "DeskIcons.h"
+#include "VU45Form.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
 #include "platform/Clock.h"
@@ -43,7 +44,14 @@ TChannelView::TChannelView(QTabWidget* pages, int direction, int channel, int co
     lblValues_->setObjectName("lblValues");
     chart_ = new ui::TGraphControl(sheet_, ui::TGraphSettings::From(*ovsys::System().Settings), ui::ImagesFolder());
     layout->addWidget(lblMode_);
+    form_ = new TfrmVU45(test_, sheet_);
+    form_->hide();
+    form_->OnBlowDone = [this](bool on) {
+        if (OnBlowDone)
+            OnBlowDone(on);
+    };
     layout->addWidget(lblValues_);
+    layout->addWidget(form_, 2);
     layout->addWidget(chart_, 1);
     pages_->addTab(sheet_, QString());
     SetIcon(iconIdle);
@@ -66,13 +74,25 @@ void TChannelView::ShowState() {
     lblMode_->setText(text);
 }
 
+void TChannelView::SetJournal(std::function<journal::TVoktDataBase*()> journal) {
+    form_->Journal = std::move(journal);
+}
+
 void TChannelView::RequestMode(int mode) {
-    if (mode == test_.Mode())
+    if (mode == form_->FormMode())
         return;
-    const int result = test_.SetMode(mode);
     if (mode == app::modBlow && OnBlow)
         OnBlow();
-    if (result == app::modPresented) {
+    form_->TrackName = TrackName();
+    // A test started straight away still begins with a presented train.
+    if (form_->FormMode() == app::modNone && app::IsBusyMode(mode) && mode != app::modPresented)
+        form_->SetMode(app::modPresented);
+    if (!form_->SetMode(mode)) {
+        ShowState();
+        return;
+    }
+    form_->setVisible(form_->FormMode() != app::modNone);
+    if (mode == app::modPresented) {
         chart_->Clear();
         points_ = 0;
         SetIcon(iconPresented);
@@ -89,10 +109,11 @@ void TChannelView::Begin(int startMode, bool radio) {
 }
 
 void TChannelView::End(bool withSaveQuestion) {
-    (void)withSaveQuestion;  // the certificate form asks; it comes with the form
+    form_->AskToSave = withSaveQuestion;
     RequestMode(app::modNone);
-    if (test_.Mode() != app::modNone)
+    if (form_->FormMode() != app::modNone || test_.Mode() != app::modNone)
         return;
+    test_.Saved = form_->Saved;
     test_.Diagnostic = false;
     ShowState();
     if (OnTestEnded)
@@ -169,7 +190,8 @@ void TChannelView::ChannelUpdate() {
     point.Feed = feed;
     point.Flow = flow;
     point.Mode = mode;
-    chart_->AddPoint(mode, QString(), feed, flow, pressure, point.Time);
+    const QString label = form_->ChannelUpdate(pressure, feed, flow);
+    chart_->AddPoint(mode, label, feed, flow, pressure, point.Time);
     ++points_;
     SetIcon(points_ % 2 ? 5 : 4);
     if (OnCurvePoint)

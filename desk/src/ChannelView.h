@@ -13,6 +13,7 @@ class QLabel;
 class QTabWidget;
 class QWidget;
 
+namespace journal { class TVoktDataBase; }
 namespace ui { class TGraphControl; }
 
 namespace desk {
@@ -24,6 +25,8 @@ struct TCurvePoint {
     double Flow = 0;
     int Mode = -1;
 };
+
+class TfrmVU45;
 
 class TChannelView {
 public:
@@ -51,6 +54,9 @@ public:
 
     bool IsBusy() const { return test_.IsBusy(); }
     bool IsSaved() const { return test_.Saved; }
+    TfrmVU45* Form() const { return form_; }
+    // Where the certificate form saves its train.
+    void SetJournal(std::function<journal::TVoktDataBase*()> journal);
     bool RadioOn() const { return test_.RadioMode(); }
     bool Diagnostic() const { return test_.Diagnostic; }
     int Mode() const { return test_.Mode(); }
@@ -71,6 +77,8 @@ public:
     std::function<void(TChannelView&, const TCurvePoint&)> OnCurvePoint;
     // Blowing was requested (the main window's blow-done flag).
     std::function<void()> OnBlow;
+    // The chosen brake step sets or clears the blow-done flag.
+    std::function<void(bool)> OnBlowDone;
 
 private:
     void SetIcon(int icon);
@@ -81,6 +89,7 @@ private:
     ui::TGraphControl* chart_ = nullptr;
     QLabel* lblMode_ = nullptr;
     QLabel* lblValues_ = nullptr;
+    TfrmVU45* form_ = nullptr;
     int direction_;
     int channel_;
     int controller_;

@@ -60,6 +60,11 @@ void TDirectionView::AddChannel(int controller, int channel, const QString& capt
     auto view = std::make_unique<TChannelView>(pages_, direction_, channel, controller);
     pages_->setTabText(pages_->indexOf(view->Sheet()), caption);
     view->OnTestEnded = [this](TChannelView& v) { TestEnded(v); };
+    view->OnBlowDone = [this](bool on) {
+        if (OnBlowDone)
+            OnBlowDone(on);
+    };
+    view->SetJournal([this] { return Journal ? Journal() : nullptr; });
     view->OnCurvePoint = [this](TChannelView& v, const TCurvePoint& p) { CurvePoint(v, p); };
     view->OnBlow = [this] {
         if (OnBlow)

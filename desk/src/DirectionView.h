@@ -13,6 +13,7 @@ class QToolButton;
 class QWidget;
 
 namespace app { struct TDirection; }
+namespace journal { class TVoktDataBase; }
 namespace ui { class TGraphControl; }
 
 namespace desk {
@@ -45,6 +46,9 @@ public:
     std::function<void()> OnSelectionChanged;
     std::function<void()> OnSelecting;
     std::function<void()> OnBlow;
+    std::function<void(bool)> OnBlowDone;
+    // The journal the channels' certificates go to.
+    std::function<journal::TVoktDataBase*()> Journal;
 
 private:
     void ChannelTabChanging();

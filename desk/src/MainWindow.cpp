@@ -173,6 +173,12 @@ void TfrmMain::BuildDirections() {
         view->OnSelectionChanged = [this] { SyncSelection(); };
         view->OnSelecting = [this] { ResetControls(); };
         view->OnBlow = [this] { BlowDone = true; };
+        view->Journal = [this] { return journal_.get(); };
+        view->OnBlowDone = [this](bool on) {
+            BlowDone = on;
+            if (auto* help = findChild<QMenu*>("miHelp"))
+                help->setTitle(on ? "Справка." : "Справка");
+        };
         directions_.push_back(view);
     }
 }

@@ -160,3 +160,117 @@ TEST_F(MainWindowTest, StandErrorsShowOneBoxAMinuteAndAreAllLogged) {
 }
 
 }  // namespace
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include "../src/VU45Form.h"
+
+namespace {
+
+// Closes the print preview the certificate goes to after saving.
+class TPreviewCloser {
+public:
+    TPreviewCloser() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w);
+                    d && d->isVisible() && d->windowTitle() == "Предварительный просмотр") {
+                    closed_ = true;
+                    d->reject();
+                }
+        });
+        timer_.start();
+    }
+    bool Closed() const { return closed_; }
+
+private:
+    QTimer timer_;
+    bool closed_ = false;
+};
+
+TEST_F(MainWindowTest, ARefusedSaveIsReportedAndTheTrainStaysUntilItIsSaved) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->show();
+    PresentOnTrack4(*frm);
+    auto* begin = frm->findChild<QPushButton*>("sbBegin");
+    auto* end = frm->findChild<QPushButton*>("sbEnd");
+    ASSERT_TRUE(begin && end);
+    begin->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Mode(1, 0) == 1; }, 5000));
+
+    desk::TfrmVU45* form = nullptr;
+    for (desk::TfrmVU45* f : frm->findChildren<desk::TfrmVU45*>())
+        if (f->isVisible())
+            form = f;
+    ASSERT_NE(form, nullptr);
+    auto* axles = form->findChild<QLineEdit*>("EditAllOs");
+    axles->setText("200");
+
+    // No journal to take the certificate: the operator is told and the
+    // train, with everything typed, stays on the channel.
+    form->Journal = [] { return static_cast<journal::TVoktDataBase*>(nullptr); };
+    {
+        TBoxAnswer yes("Да");
+        TBoxAnswer ok("OK");
+        end->click();
+        ASSERT_TRUE(yes.Answered());
+        EXPECT_EQ(yes.Text(), "Сохранить данные в журнале работы?");
+        ASSERT_TRUE(ok.Answered());
+        EXPECT_TRUE(ok.Text().startsWith("Не удалось сохранить справку ВУ-45"));
+    }
+    EXPECT_EQ(Mode(1, 0), 1);
+    EXPECT_EQ(axles->text(), "200");
+    EXPECT_FALSE(form->Saved);
+
+    // Ending again asks again and, with the journal back, stores it.
+    app::TVoktSettings settings;
+    settings.Load(platform::JoinPath(dir_.Path(), "config.ini"));
+    journal::TScriptedPrompts prompts(true);
+    journal::TVoktDataBase db(settings.JournalDB, settings, prompts);
+    db.OpenJournal();
+    const int64_t before = db.CountRecords();
+    form->Journal = [&db] { return &db; };
+    TBoxAnswer yes("Да");
+    TPreviewCloser preview;
+    end->click();
+    ASSERT_TRUE(yes.Answered());
+    EXPECT_TRUE(preview.Closed());
+    EXPECT_EQ(Mode(1, 0), -1);
+    EXPECT_TRUE(form->Saved);
+    EXPECT_EQ(db.CountRecords(), before + 1);
+}
+
+}  // namespace
+
+#include <QComboBox>
+#include <QMenu>
+
+namespace {
+
+TEST_F(MainWindowTest, TheSmallestBrakeStepMarksBlowingDoneInTheHelpMenu) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->show();
+    PresentOnTrack4(*frm);
+    QComboBox* step = nullptr;
+    for (desk::TfrmVU45* f : frm->findChildren<desk::TfrmVU45*>())
+        if (f->isVisible())
+            step = f->findChild<QComboBox*>("ComboStepOfBreak");
+    ASSERT_NE(step, nullptr);
+    auto* help = frm->findChild<QMenu*>("miHelp");
+    ASSERT_NE(help, nullptr);
+    const int smallest = step->findText("0,05");
+    ASSERT_GE(smallest, 0);
+    ASSERT_GT(step->count(), 1);
+    step->setCurrentIndex(smallest);
+    EXPECT_TRUE(frm->BlowDone);
+    EXPECT_EQ(help->title(), "Справка.");
+    step->setCurrentIndex(smallest == 0 ? 1 : 0);
+    EXPECT_FALSE(frm->BlowDone);
+    EXPECT_EQ(help->title(), "Справка");
+}
+
+}  // namespace
