@@ -64,6 +64,13 @@ class TSession:
         os.makedirs(self.shots, exist_ok=True)
         self.home = os.path.join(self.work, "station")
         shutil.copytree(os.path.join(SOURCE, "station"), self.home)
+        # The journal is made before the program starts: a station without
+        # one greets the operator with a box first, and a window test is
+        # about what comes after it.
+        made = subprocess.run([os.path.join(BIN, "ovitctl"), "--home", self.home, "journal", "open", "--yes"],
+                              capture_output=True, text=True, timeout=60)
+        if made.returncode != 0:
+            raise E2EFailure("the station's journal could not be made: %s" % made.stderr)
         self.ports = os.path.join(self.work, "ports")
         os.makedirs(self.ports)
         self.control = os.path.join(self.work, "standsim.sock")

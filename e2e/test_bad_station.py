@@ -37,6 +37,9 @@ def no_pictures(home):
 def damaged_journal(home):
     with open(os.path.join(home, "Journal.db3"), "wb") as f:
         f.write(b"this is no journal" * 100)
+    mirror = os.path.join(home, "Backup", "journal.back")
+    if os.path.exists(mirror):
+        os.remove(mirror)
 
 
 # (name, how the station is spoilt, the text of the box that must appear or
