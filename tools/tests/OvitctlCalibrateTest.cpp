@@ -100,9 +100,6 @@ TEST(OvitctlCalibrate, RefusesWhatItCannotDo) {
         {"calibrate 0:0 --targets load,idle", "неизвестная точка в --targets: idle"},
         {"calibrate 0:0 --threshold much", "недопустимый порог расхода: much"},
         {"calibrate 7:0", "нет канала 7:0"},
-    }, [](const tooltest::UsageCase& c, const RunResult& r) {
-        EXPECT_EQ(r.code, 2) << c.args;
-        EXPECT_TRUE(Contains(r.err, c.message)) << c.args << ": " << r.err;
     });
 }
 

@@ -64,9 +64,6 @@ TEST(OvitctlSelfcheck, RefusesWhatItCannotDo) {
         {"selfcheck 0:1 --actions dance", "неизвестное действие: dance"},
         {"selfcheck 0:1 --link-seconds 0", "недопустимое время теста связи: 0"},
         {"selfcheck 8:1", "нет канала 8:1"},
-    }, [](const tooltest::UsageCase& c, const RunResult& r) {
-        EXPECT_EQ(r.code, 2) << c.args;
-        EXPECT_TRUE(Contains(r.err, c.message)) << c.args << ": " << r.err;
     });
 }
 

@@ -57,9 +57,6 @@ TEST(OvitctlService, RefusesWhatItCannotDo) {
         {"service 0 melt", "неизвестная команда: melt"},
         {"service 0 bind 6", "номер канала для расходомеров 1 … 5: 6"},
         {"service 9 flowmeters", "нет контроллера 9"},
-    }, [](const tooltest::UsageCase& c, const RunResult& r) {
-        EXPECT_EQ(r.code, 2) << c.args;
-        EXPECT_TRUE(Contains(r.err, c.message)) << c.args << ": " << r.err;
     });
 }
 

@@ -3,6 +3,8 @@
 #include "platform/Ini.h"
 #include "testutil/TempDir.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -48,13 +50,14 @@ struct UsageCase {
     const char* message;
 };
 
-// Each case run against the station in `home`, with no ports to find.
-template <typename Check>
-void ForEachUsageError(const std::string& workDir, const std::string& home, const std::vector<UsageCase>& cases,
-                       Check check) {
+// Each case run against the station in `home`, with no ports to find: it must
+// end with exit 2 and say its message on standard error.
+inline void ForEachUsageError(const std::string& workDir, const std::string& home,
+                              const std::vector<UsageCase>& cases) {
     for (const UsageCase& c : cases) {
         const RunResult r = RunOvitctl(workDir, "--home " + home + " " + c.args, workDir);
-        check(c, r);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_TRUE(Contains(r.err, c.message)) << c.args << ": " << r.err;
     }
 }
 
