@@ -73,6 +73,11 @@ class TSession:
             raise E2EFailure("the station's journal could not be made: %s" % made.stderr)
         self.ports = os.path.join(self.work, "ports")
         os.makedirs(self.ports)
+        # The single-instance lock lives in the runtime folder: a folder of
+        # the session's own keeps another test's ovit on this machine from
+        # counting as this one's running instance.
+        self.runtime = os.path.join(self.work, "runtime")
+        os.makedirs(self.runtime, mode=0o700)
         self.control = os.path.join(self.work, "standsim.sock")
         self.procs = []
         self.ovit = None
@@ -123,7 +128,8 @@ class TSession:
     def start_ovit(self, env_extra=None):
         env = dict(os.environ)
         env.update({"OVIT_HOME": self.home, "OVIT_COM_DIR": self.ports, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-                    "QT_ACCESSIBILITY": "1", "DISPLAY": ":%d" % self.display})
+                    "QT_ACCESSIBILITY": "1", "DISPLAY": ":%d" % self.display,
+                    "XDG_RUNTIME_DIR": self.runtime})
         env.pop("QT_QPA_PLATFORM", None)
         if env_extra:
             env.update(env_extra)

@@ -37,11 +37,7 @@ def main():
     with e.TSession("journal_page") as s:
         seed(s, "01.03.2025", "1001", "1002")
         seed(s, "05.03.2025", "5001")
-        # The single-instance lock lives in the runtime folder: a session of
-        # its own keeps other programs on this machine out of the way.
-        runtime = os.path.join(s.work, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        s.start_ovit({"XDG_RUNTIME_DIR": runtime})
+        s.start_ovit()
         app = s.app()
         s.main_window(app)
         dates = s.wait_node(app, "the date list", name="Даты опробования", showing=True)

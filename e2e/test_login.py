@@ -84,11 +84,7 @@ def user_panel(s, app):
 
 
 def start_ovit(s):
-    # A runtime folder of its own: another ovit on this machine (another
-    # test) must not count as this one's running instance.
-    runtime = os.path.join(s.work, "runtime")
-    os.makedirs(runtime, mode=0o700, exist_ok=True)
-    return s.start_ovit({"XDG_RUNTIME_DIR": runtime})
+    return s.start_ovit()
 
 
 def stop_ovit(ovit):

@@ -58,11 +58,7 @@ def main():
         folder = s.work
         source = os.path.join(folder, "old.mdb")
         shutil.copy(os.path.join(e.SOURCE, "journal", "old", "tests", "data", "handmade.mdb"), source)
-        # A runtime folder of its own: the single-instance lock of another
-        # test's ovit on this machine is not ours.
-        runtime = os.path.join(s.work, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        s.start_ovit(env_extra={"XDG_RUNTIME_DIR": runtime})
+        s.start_ovit()
         app = s.app()
         try:
             frame = s.main_window(app)
