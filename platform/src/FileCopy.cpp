@@ -127,15 +127,44 @@ int CopyFileChunked(const std::string& source, const std::string& target, const 
             break;
         }
     }
-    if (error == 0 && ::fsync(out.get()) != 0)
-        error = errno;
     if (::close(out.release()) != 0 && error == 0)
         error = errno;
-    if (error == 0 && ::rename(tmp.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error != 0)
+    if (error != 0) {
         ::unlink(tmp.c_str());
-    return error;
+        return error;
+    }
+    return ReplaceFileDurably(tmp, target);
+}
+
+namespace {
+
+int SyncPath(const std::string& path, int flags) {
+    Fd fd(::open(path.c_str(), flags | O_CLOEXEC));
+    if (fd.get() < 0)
+        return errno;
+    return ::fsync(fd.get()) == 0 ? 0 : errno;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+int ReplaceFileDurably(const std::string& temporary, const std::string& target) {
+    int error = SyncPath(temporary, O_RDONLY);
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    // The rename itself lives in the folder: until the folder reaches the
+    // disk, a power cut may bring back the old name's entry.
+    return SyncPath(FolderOf(target), O_RDONLY | O_DIRECTORY);
 }
 
 ChecksumResult FileChecksum(const std::string& path) {

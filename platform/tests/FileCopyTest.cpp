@@ -103,6 +103,20 @@ TEST(FileCopy, FailuresLeaveTheOldTargetWhole) {
     EXPECT_EQ(ReadAll(dst), "keep me");
 }
 
+TEST(FileCopy, DurableReplaceMovesTheFileOrLeavesTheOldOne) {
+    TempDir dir;
+    const std::string dst = dir.Write("dst", "old");
+    const std::string part = dir.Write("dst.part", "new");
+    EXPECT_EQ(ReplaceFileDurably(part, dst), 0);
+    EXPECT_EQ(ReadAll(dst), "new");
+    EXPECT_FALSE(std::filesystem::exists(part));
+    EXPECT_EQ(ReplaceFileDurably(dir.File("none"), dst), ENOENT);
+    const std::string stray = dir.Write("stray.part", "x");
+    EXPECT_NE(ReplaceFileDurably(stray, dir.File("no/such/folder/x")), 0);
+    EXPECT_FALSE(std::filesystem::exists(stray));
+    EXPECT_EQ(ReadAll(dst), "new");
+}
+
 TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstEnds) {
     const std::string name = "ВОКТ Radio test " + std::to_string(::getpid());
     {

@@ -10,6 +10,8 @@
 
 #include "JetIndex.h"
 
+#include "platform/FileCopy.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -466,10 +468,10 @@ void WritePages(const std::string& path, const std::vector<Page>& head, std::FIL
             throw EJetWriteError("Не удалось записать файл " + path);
         }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    // Synced before and after the rename: a power cut leaves the old file
+    // or the whole new one under the final name.
+    if (platform::ReplaceFileDurably(temporary, path) != 0)
         throw EJetWriteError("Не удалось записать файл " + path);
-    }
 }
 
 Table UserTable(const std::string& keyName, const std::vector<TJetColumn>& columns)

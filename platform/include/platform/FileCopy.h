@@ -30,6 +30,12 @@ struct ChecksumResult {
 };
 ChecksumResult FileChecksum(const std::string& path);
 
+// Puts a finished file in place of `target` so that a power cut leaves the
+// old file or the new one under that name, never an empty or partial one:
+// the file's data is synced, it is renamed, and the folder is synced. Returns
+// 0 or an errno value; on failure `temporary` is removed.
+int ReplaceFileDurably(const std::string& temporary, const std::string& target);
+
 // Standard CRC-32 (IEEE, reflected, as zlib computes it) of a buffer,
 // continuing from `crc` (0 to start).
 uint32_t Crc32(const void* data, size_t size, uint32_t crc = 0);
