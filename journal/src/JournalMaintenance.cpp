@@ -4,6 +4,7 @@
 #include "journal/JournalPrompts.h"
 #include "journal/SQLiteDatabase.h"
 #include "journal/VoktDataBase.h"
+#include "WriteAheadLog.h"
 
 #include "app/Settings.h"
 #include "platform/FileCopy.h"
@@ -207,6 +208,7 @@ bool SwitchBackUp(TVoktDataBase& journal, bool on) {
     journal.CloseMirror();
     const std::string mirror = journal.MirrorPath();
     RemoveFile(mirror);
+    RemoveSideFiles(mirror);
     if (!on)
         return false;
     IJournalPrompts& prompts = journal.Prompts();
@@ -219,6 +221,7 @@ bool SwitchBackUp(TVoktDataBase& journal, bool on) {
             prompts.ProgressPosition(copied);
             return true;
         };
+        journal.Checkpoint();
         rc = platform::CopyFileChunked(journal.Path(), mirror, callbacks);
     }
     if (rc != 0) {

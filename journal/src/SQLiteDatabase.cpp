@@ -127,6 +127,9 @@ void TSQLiteDatabase::Open(const std::string& fileName, bool create) {
                                extended);
     }
     sqlite3_extended_result_codes(db, 1);
+    // Another connection (ovitctl beside the program, a move's archive
+    // reading the journal) holds a lock for moments: wait instead of failing.
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
     db_ = db;
     fileName_ = fileName;
     transactionOpen_ = false;

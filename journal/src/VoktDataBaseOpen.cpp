@@ -7,6 +7,7 @@
 #include "journal/JournalPrompts.h"
 #include "journal/SQLiteDatabase.h"
 #include "journal/Schema.h"
+#include "WriteAheadLog.h"
 
 #include "app/Settings.h"
 #include "platform/Encoding.h"
@@ -90,9 +91,17 @@ int TVoktDataBase::SchemaVersion() {
     return TUpdaterDB(main_.get(), JournalVersion, {}).ReadVersion();
 }
 
+std::string TVoktDataBase::KeyText() const {
+    return !archive_ && settings_.CryptDB ? settings_.CryptKey : std::string();
+}
+
 void TVoktDataBase::KeyIfEncrypted(TSQLiteDatabase& db) {
     if (!archive_ && settings_.CryptDB)
         db.Key(settings_.CryptKey);
+}
+
+bool TVoktDataBase::Checkpoint() {
+    return main_ && FoldLog(*main_);
 }
 
 void TVoktDataBase::OpenMain(const std::string& path, bool create) {
@@ -200,6 +209,13 @@ bool TVoktDataBase::RestoreFromMirror(const std::string& journalPath, const std:
     // The copy lands beside the journal and replaces it by a rename, so a
     // copy that fails leaves the old file where it was instead of nothing.
     const std::string mirror = MirrorPath();
+    if (mirror_)
+        FoldLog(*mirror_);
+    else
+        FoldLog(mirror, KeyText());
+    // Whatever the damaged file left beside it must not be replayed onto
+    // the copy: gone before the copy takes its name, and after it.
+    RemoveSideFiles(journalPath);
     const long long size = platform::FileSize(mirror);
     prompts_.ProgressStart(uint64_t(size > 0 ? size : 0));
     platform::CopyProgress progress;
@@ -213,9 +229,7 @@ bool TVoktDataBase::RestoreFromMirror(const std::string& journalPath, const std:
         LogBase("Не удалось скопировать резервную копию: " + std::string(std::strerror(rc)));
         return false;
     }
-    // A rollback journal left by the damaged file must not be replayed onto
-    // the restored one.
-    RemoveFile(journalPath + "-journal");
+    RemoveSideFiles(journalPath);
     try {
         OpenMain(journalPath, false);
     } catch (const std::exception& e) {
@@ -231,6 +245,10 @@ bool TVoktDataBase::CompareWithMirror(const std::string& journalPath, const std:
         return false;
     if (!platform::FileExists(mirrorPath) || !platform::FileExists(journalPath))
         return false;
+    // A crash leaves commits in the logs beside the files: the files alone
+    // compare only once those are folded in.
+    FoldLog(journalPath, KeyText());
+    FoldLog(mirrorPath, KeyText());
     const auto journalSum = platform::FileChecksum(journalPath);
     const auto mirrorSum = platform::FileChecksum(mirrorPath);
     if (!journalSum.ok || !mirrorSum.ok)
@@ -248,7 +266,7 @@ void TVoktDataBase::CreateFreshJournal() {
     prompts_.ShowError(RestoreFailed);
     DropMain();
     RemoveFile(path_);
-    RemoveFile(path_ + "-journal");
+    RemoveSideFiles(path_);
     OpenMain(path_, true);
     CreateSchema();
 }
@@ -292,6 +310,7 @@ void TVoktDataBase::OpenJournal() {
                 throw EVoktDataBaseException(MirrorDamaged);
         }
 
+        UseWriteAheadLog(*main_);
         OpenMirror();
         UpgradeSchema();
         StartMissingMirror();
@@ -310,6 +329,8 @@ void TVoktDataBase::StartMissingMirror() {
     const std::string mirror = MirrorPath();
     if (!settings_.BackUp || archive_ || mirror_ || platform::FileExists(mirror))
         return;
+    FoldLog(*main_);
+    RemoveSideFiles(mirror);
     const int rc = platform::CopyFileChunked(path_, mirror);
     if (rc != 0) {
         LogBase("Не удалось создать резервную копию журнала: " + std::string(std::strerror(rc)));
@@ -334,6 +355,7 @@ void TVoktDataBase::OpenMirror() {
             return;
         }
         db->Execute("PRAGMA foreign_keys = ON");
+        UseWriteAheadLog(*db);
         mirror_ = std::move(db);
     } catch (const std::exception& e) {
         LogBase(e.what());

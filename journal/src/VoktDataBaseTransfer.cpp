@@ -6,6 +6,7 @@
 #include "RecordSql.h"
 #include "journal/DateTexts.h"
 #include "journal/SQLiteDatabase.h"
+#include "WriteAheadLog.h"
 
 namespace journal {
 
@@ -177,7 +178,12 @@ void TVoktDataBase::DeleteRecords(const std::vector<int64_t>& ids) {
 }
 
 void TVoktDataBase::Vacuum() {
-    OnBoth([](TSQLiteDatabase& db) { db.Execute("VACUUM"); });
+    OnBoth([](TSQLiteDatabase& db) {
+        db.Execute("VACUUM");
+        // The compacted copy passed through the log: fold it so the log
+        // does not stay as large as the journal.
+        FoldLog(db);
+    });
 }
 
 }  // namespace journal

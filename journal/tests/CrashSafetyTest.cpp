@@ -103,8 +103,14 @@ TContent ReadContent(const std::string& path, const std::string& key, bool whole
 
 // ---- the write paths, as the child runs them ----
 
-// The child's side: `tick` tells the parent that one operation starts.
-using TTick = std::function<void()>;
+// The child's side: `tick()` tells the parent that one operation starts,
+// `tick.Done()` that it ended, so the parent knows whether its kill landed
+// inside one.
+struct TTick {
+    std::function<void(char)> Send;
+    void operator()() const { Send('s'); }
+    void Done() const { Send('e'); }
+};
 using TChildLoop = std::function<void(TVoktDataBase& db, std::mt19937& random, const TTick& tick)>;
 
 [[noreturn]] void Fail(int code) {
@@ -117,6 +123,7 @@ void SaveLoop(TVoktDataBase& db, std::mt19937& random, const TTick& tick) {
         tick();
         if (!db.SaveRecord(*r, false))
             Fail(6);
+        tick.Done();
     }
 }
 
@@ -141,6 +148,7 @@ void UpdateLoop(TVoktDataBase& db, std::mt19937& random, const TTick& tick) {
         tick();
         if (!db.UpdateRecord(r))
             Fail(9);
+        tick.Done();
     }
 }
 
@@ -149,6 +157,7 @@ void MarkDeletedLoop(TVoktDataBase& db, std::mt19937& random, const TTick& tick)
         TVU45Proxy r(1 + int64_t(random() % StartRecords));
         tick();
         db.MarkDeleted(r);
+        tick.Done();
     }
 }
 
@@ -161,9 +170,13 @@ void ArchiveLoop(TVoktDataBase& db, const TTick& tick, bool announceMove) {
         if (announceMove)
             tick();
         MoveToArchive(db, day, day);  // (an empty journal only says so)
-        if (!announceMove)
+        if (announceMove)
+            tick.Done();
+        else
             tick();
         RestoreFromArchive(db, {Date});
+        if (!announceMove)
+            tick.Done();
         if (!prompts.Errors.empty())
             Fail(10);
     }
@@ -173,6 +186,7 @@ void VacuumLoop(TVoktDataBase& db, std::mt19937&, const TTick& tick) {
     for (;;) {
         tick();
         db.Vacuum();
+        tick.Done();
     }
 }
 
@@ -183,6 +197,7 @@ void MirrorRestoreLoop(TVoktDataBase& db, std::mt19937&, const TTick& tick) {
         if (!db.RestoreFromMirror(db.Path(), "Восстановить?"))
             Fail(12);
         db.OpenMirror();
+        tick.Done();
     }
 }
 
@@ -230,7 +245,8 @@ protected:
 
     // Forks the child, lets it announce `operations` operations, waits a
     // random moment and kills it. False when the child ended by itself.
-    bool KillOneChild(std::mt19937& random, std::string& why) {
+    // `inside`: the kill landed inside an operation.
+    bool KillOneChild(std::mt19937& random, std::string& why, bool& inside) {
         int fds[2];
         if (pipe(fds) != 0)
             return why = "pipe", false;
@@ -247,12 +263,17 @@ protected:
         int seen = 0;
         char tick = 0;
         while (seen < operations && read(fds[0], &tick, 1) == 1)
-            ++seen;
+            seen += tick == 's' ? 1 : 0;
         const int maxDelayUs = GetParam().MaxDelayMs * 1000;
         std::this_thread::sleep_for(std::chrono::microseconds(random() % unsigned(maxDelayUs)));
         ::kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        // What the child said after the last counted start, up to its death.
+        char rest = 0;
+        while (read(fds[0], &rest, 1) == 1)
+            tick = rest;
+        inside = tick == 's';
         close(fds[0]);
         if (seen < operations || !WIFSIGNALED(status)) {
             why = "the child stopped by itself, status " + std::to_string(status) + " after " +
@@ -271,11 +292,10 @@ protected:
             if (!db.MirrorActive())
                 Fail(4);
             std::mt19937 random(seed);
-            const TTick tick = [pipeOut] {
-                const char t = 't';
+            const TTick tick{[pipeOut](char t) {
                 if (write(pipeOut, &t, 1) != 1)
                     Fail(5);
-            };
+            }};
             GetParam().Loop(db, random, tick);
         } catch (...) {
             Fail(3);
@@ -283,13 +303,6 @@ protected:
         Fail(2);
     }
 
-    // A hot rollback journal beside any file: the kill cut a transaction.
-    bool Interrupted() const {
-        for (const std::string& path : {JournalPath(), MirrorPath(), ArchivePath()})
-            if (std::filesystem::exists(path + "-journal") && std::filesystem::file_size(path + "-journal") > 0)
-                return true;
-        return false;
-    }
 };
 
 TEST_P(CrashSafetyTest, EveryFileWholeAfterEachKill) {
@@ -302,8 +315,9 @@ TEST_P(CrashSafetyTest, EveryFileWholeAfterEachKill) {
     for (int round = 0; round < kills; ++round) {
         SCOPED_TRACE(std::string(path.Name) + ", kill " + std::to_string(round));
         std::string why;
-        ASSERT_TRUE(KillOneChild(random, why)) << why;
-        interrupted += Interrupted() ? 1 : 0;
+        bool inside = false;
+        ASSERT_TRUE(KillOneChild(random, why, inside)) << why;
+        interrupted += inside ? 1 : 0;
 
         const TContent main = ReadContent(JournalPath(), Key);
         const TContent mirror = ReadContent(MirrorPath(), Key, path.MirrorCounts);
@@ -326,9 +340,9 @@ TEST_P(CrashSafetyTest, EveryFileWholeAfterEachKill) {
         }
         stored = everywhere;
     }
-    std::printf("[ kills    ] %s: %d, %d of them inside a transaction\n", path.Name, kills, interrupted);
-    // Saves are long enough that some kills must land inside their
-    // transaction, or the test proves nothing.
+    std::printf("[ kills    ] %s: %d, %d of them inside an operation\n", path.Name, kills, interrupted);
+    // Saves are long enough that some kills must land inside one, or the
+    // test proves nothing.
     if (std::string(path.Name) == "Save") {
         EXPECT_GT(interrupted, 0);
     }

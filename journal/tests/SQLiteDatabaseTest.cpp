@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 namespace journal::test {
 namespace {
 
@@ -214,6 +216,25 @@ TEST_F(SQLiteDatabaseTest, TransactionsRollBackUnlessCommitted) {
     EXPECT_THROW((TJournalTransaction{db, &mirror}), ESQLiteException);
     EXPECT_FALSE(db.IsTransactionOpen());
     mirror.RollbackTransaction();
+}
+
+// A reader beside a writer (ovitctl counting while the program moves
+// records) waits for the writer's commit instead of failing as locked.
+TEST_F(SQLiteDatabaseTest, SecondConnectionWaitsForTheWritersLock) {
+    db.Execute("CREATE TABLE t (v INTEGER)");
+    db.Execute("BEGIN EXCLUSIVE");
+    db.Execute("INSERT INTO t VALUES (1)");
+    std::thread writer([this] {
+        // holds the lock a moment, as one batch of a move does
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        db.Execute("COMMIT");
+    });
+    TSQLiteDatabase reader;
+    reader.Open(Home + "/t.db3", false);
+    std::string count;
+    EXPECT_NO_THROW(count = reader.Query("SELECT COUNT(*) FROM t")->AsText(0));
+    writer.join();
+    EXPECT_EQ(count, "1");
 }
 
 TEST_F(SQLiteDatabaseTest, CodeTexts) {

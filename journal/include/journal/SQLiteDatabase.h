@@ -69,6 +69,9 @@ private:
 
 class TSQLiteDatabase {
 public:
+    // How long a statement waits for another connection's lock.
+    static constexpr int BusyTimeoutMs = 5000;
+
     TSQLiteDatabase() = default;
     ~TSQLiteDatabase();
     TSQLiteDatabase(const TSQLiteDatabase&) = delete;

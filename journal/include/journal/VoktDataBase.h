@@ -58,6 +58,9 @@ public:
     TSQLiteDatabase* Mirror() const { return mirror_.get(); }
     bool IsOpen() const;
     bool MirrorActive() const;
+    // Folds the write-ahead log into the journal file, so that the file alone
+    // holds every commit (before it is copied). False (logged) when it could not.
+    bool Checkpoint();
     int SchemaVersion();
     IJournalPrompts& Prompts() const { return prompts_; }
     app::TVoktSettings& Settings() const { return settings_; }
@@ -110,6 +113,7 @@ public:
 
 private:
     void OpenMain(const std::string& path, bool create);
+    std::string KeyText() const;
     void KeyIfEncrypted(TSQLiteDatabase& db);
     int FirstReadCode(const std::string& path);
     bool KeyDoesNotFit(const std::string& path);
