@@ -136,7 +136,8 @@ void SaveLongTest(bool mirror) {
         station.Settings.BackUp = true;
         db = station.Open();
     }
-    constexpr int rounds = 21;
+    // Enough saves that the logs are folded into the files several times.
+    constexpr int rounds = 81;
     std::vector<double> times, cpu;
     for (int i = 0; i < rounds; ++i) {
         auto r = Record(5, 10800, 25, 5);
@@ -147,10 +148,14 @@ void SaveLongTest(bool mirror) {
         cpu.push_back(CpuMs() - c0);
         times.push_back(NowMs() - t0);
     }
-    std::printf("SaveRecord, 3-hour test, encrypted, mirror %s: median %.1f ms (CPU %.1f ms), min %.1f, max %.1f "
-                "(%d records)\n",
-                mirror ? "on " : "off", Median(times), Median(cpu), *std::min_element(times.begin(), times.end()),
-                *std::max_element(times.begin(), times.end()), rounds);
+    double total = 0;
+    for (double t : times)
+        total += t;
+    // The mean carries the saves that fold the log into the file.
+    std::printf("SaveRecord, 3-hour test, encrypted, mirror %s: median %.1f ms (CPU %.1f ms), mean %.1f, min %.1f, "
+                "max %.1f (%d records); target: median <= 30 ms with the mirror\n",
+                mirror ? "on " : "off", Median(times), Median(cpu), total / rounds,
+                *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()), rounds);
 }
 
 // Summary rows straight through SQLite: building a journal of a million

@@ -15,6 +15,9 @@ void UseWriteAheadLog(TSQLiteDatabase& db) {
         throw ESQLiteException("Failed to switch \"" + db.FileName() + "\" to a write-ahead log");
     // FULL: a save reported done is on the disk, not only in the page cache.
     db.Execute("PRAGMA synchronous = FULL");
+    // A long test writes some 300 pages: folding the log every 8000 pages
+    // instead of 1000 spares most saves the two syncs of a fold.
+    db.Query("PRAGMA wal_autocheckpoint = 8000");
 }
 
 bool FoldLog(TSQLiteDatabase& db) {
