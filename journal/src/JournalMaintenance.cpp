@@ -203,6 +203,8 @@ void CompactJournal(TVoktDataBase& journal) {
 }
 
 bool SwitchBackUp(TVoktDataBase& journal, bool on) {
+    // No save may fall between the copy and the mirror's opening.
+    const auto hold = journal.Hold();
     app::TVoktSettings& settings = journal.Settings();
     settings.SetBackUp(on);
     journal.CloseMirror();

@@ -396,15 +396,33 @@ void TSQLiteTransaction::Rollback() {
     }
 }
 
-TJournalTransaction::TJournalTransaction(TSQLiteDatabase& main, TSQLiteDatabase* mirror) : main_(main) {
-    if (mirror)
+TJournalTransaction::TJournalTransaction(TSQLiteDatabase& main, TSQLiteDatabase* mirror)
+    : main_(main), mirrorDb_(mirror) {
+    if (!mirror)
+        return;
+    try {
         mirror_ = std::make_unique<TSQLiteTransaction>(*mirror);
+    } catch (const std::exception& e) {
+        DropMirror(e.what());
+    }
+}
+
+void TJournalTransaction::DropMirror(const char* why) {
+    LogBase(std::string("Резервная копия журнала не приняла запись: ") + why);
+    mirrorFailed_ = true;
+    if (mirror_)
+        mirror_->Rollback();
 }
 
 void TJournalTransaction::Commit() {
     main_.Commit();
-    if (mirror_)
+    if (!mirror_ || !mirror_->Active())
+        return;
+    try {
         mirror_->Commit();
+    } catch (const std::exception& e) {
+        DropMirror(e.what());
+    }
 }
 
 void TJournalTransaction::Rollback() {

@@ -7,6 +7,7 @@
 #include "journal/JournalPrompts.h"
 #include "journal/SQLiteDatabase.h"
 #include "journal/Schema.h"
+#include "MirrorStep.h"
 #include "WriteAheadLog.h"
 
 #include "app/Settings.h"
@@ -101,6 +102,7 @@ void TVoktDataBase::KeyIfEncrypted(TSQLiteDatabase& db) {
 }
 
 bool TVoktDataBase::Checkpoint() {
+    std::lock_guard hold(mutex_);
     return main_ && FoldLog(*main_);
 }
 
@@ -114,12 +116,16 @@ void TVoktDataBase::OpenMain(const std::string& path, bool create) {
 
 // A batch holds both connections: it goes (rolled back) before either.
 void TVoktDataBase::DropMain() {
+    std::lock_guard hold(mutex_);
     batch_.reset();
+    batchHold_ = {};
     main_.reset();
 }
 
 void TVoktDataBase::CloseMirror() {
+    std::lock_guard hold(mutex_);
     batch_.reset();
+    batchHold_ = {};
     mirror_.reset();
 }
 
@@ -201,6 +207,7 @@ bool TVoktDataBase::KeyMismatch(const std::string& journalPath) {
 bool TVoktDataBase::RestoreFromMirror(const std::string& journalPath, const std::string& question) {
     // Restoring cannot mend a key that fits neither file: it would only
     // replace one unreadable file with another.
+    std::lock_guard hold(mutex_);
     if (KeyMismatch(journalPath))
         throw EVoktDataBaseException(WrongKey);
     if (!prompts_.Confirm(question))
@@ -249,6 +256,16 @@ bool TVoktDataBase::CompareWithMirror(const std::string& journalPath, const std:
     // compare only once those are folded in.
     FoldLog(journalPath, KeyText());
     FoldLog(mirrorPath, KeyText());
+    // The journal commits first: when it holds writes the mirror missed (a
+    // crash between the two commits), the files differ with the journal
+    // whole and newer. Restoring the mirror would lose those writes; the
+    // mirror is made from the journal again instead.
+    if (JournalAheadOfMirror(journalPath, mirrorPath, KeyText())) {
+        LogBase("Резервная копия журнала отстала: она создаётся заново из журнала.");
+        RemoveSideFiles(mirrorPath);
+        if (platform::CopyFileChunked(journalPath, mirrorPath) == 0)
+            return true;
+    }
     const auto journalSum = platform::FileChecksum(journalPath);
     const auto mirrorSum = platform::FileChecksum(mirrorPath);
     if (!journalSum.ok || !mirrorSum.ok)
@@ -272,6 +289,7 @@ void TVoktDataBase::CreateFreshJournal() {
 }
 
 void TVoktDataBase::OpenJournal() {
+    std::lock_guard hold(mutex_);
     archive_ = false;
     const std::string folder = FolderOf(path_);
     for (const std::string& dir : {folder, platform::JoinPath(folder, "Backup")}) {
@@ -314,6 +332,8 @@ void TVoktDataBase::OpenJournal() {
         OpenMirror();
         UpgradeSchema();
         StartMissingMirror();
+        PrepareMirrorMarks();
+        BringMirrorInStep();
     } catch (...) {
         // Never leave a half-open journal behind.
         CloseMirror();
@@ -340,6 +360,7 @@ void TVoktDataBase::StartMissingMirror() {
 }
 
 void TVoktDataBase::OpenMirror() {
+    std::lock_guard hold(mutex_);
     if (!settings_.BackUp || archive_)
         return;
     CloseMirror();
@@ -364,6 +385,7 @@ void TVoktDataBase::OpenMirror() {
 }
 
 void TVoktDataBase::OpenArchive() {
+    std::lock_guard hold(mutex_);
     archive_ = true;
     CloseMirror();
     try {

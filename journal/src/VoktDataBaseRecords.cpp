@@ -113,6 +113,7 @@ std::string FieldColumnList() {
 }
 
 std::optional<std::vector<std::string>> TVoktDataBase::ListDates() {
+    std::lock_guard hold(mutex_);
     try {
         auto rows = main_->Query("SELECT DISTINCT DatePresentTrain FROM [VU45] ORDER BY DatePresentTrain DESC");
         std::vector<std::string> dates;
@@ -130,6 +131,7 @@ std::optional<std::vector<std::string>> TVoktDataBase::ListDates() {
 
 std::unique_ptr<TVU45ProxyList> TVoktDataBase::ListRecords(const std::string& shownDate) {
     const auto date = ParseShownDate(shownDate);
+    std::lock_guard hold(mutex_);
     if (!date || !main_)
         return nullptr;
     try {
@@ -169,6 +171,7 @@ void TVoktDataBase::ReadTable(TVU45Proxy& record) {
 }
 
 void TVoktDataBase::LoadDetails(TVU45Proxy& record) {
+    std::lock_guard hold(mutex_);
     if (record.DetailsLoaded || !main_)
         return;
     // Read into a scratch record first: a failure half-way must leave the
@@ -213,7 +216,7 @@ void TVoktDataBase::LoadDetails(TVU45Proxy& record) {
     record.DetailsLoaded = true;
 }
 
-void TVoktDataBase::SaveComments(TVU45Proxy& record, bool transfer, bool mirror,
+void TVoktDataBase::SaveComments(TVU45Proxy& record, bool transfer, TJournalTransaction& transaction,
                                  std::vector<std::pair<TComment*, int64_t>>& newIds) {
     if (transfer) {
         // Full history, in row order so that an older row is stored before
@@ -237,11 +240,12 @@ void TVoktDataBase::SaveComments(TVU45Proxy& record, bool transfer, bool mirror,
                 "VALUES (?, ?, ?, ?, ?, ?)",
                 {c->Text, record.ID, c->Deleted, ref, created, modified});
             const int64_t id = main_->LastInsertId();
-            if (mirror)
-                mirror_->ExecuteWith(
+            transaction.OnMirror([&](TSQLiteDatabase& m) {
+                m.ExecuteWith(
                     "INSERT INTO [Comments] (CommentID, Comment, VU45_ID, Deleted, RefCommentID, DateCreate, DateModify) "
                     "VALUES (?, ?, ?, ?, ?, ?, ?)",
                     {id, c->Text, record.ID, c->Deleted, ref, created, modified});
+            });
             idMap.emplace_back(c->ID, id);
         }
         return;
@@ -251,18 +255,19 @@ void TVoktDataBase::SaveComments(TVU45Proxy& record, bool transfer, bool mirror,
         if (c->ID >= 0)
             continue;
         const int64_t id = InsertNewComment(*main_, c->Text, record.ID, c->DateCreate, std::nullopt, std::nullopt);
-        if (mirror)
-            InsertNewComment(*mirror_, c->Text, record.ID, c->DateCreate, std::nullopt, id);
+        transaction.OnMirror([&](TSQLiteDatabase& m) {
+            InsertNewComment(m, c->Text, record.ID, c->DateCreate, std::nullopt, id);
+        });
         newIds.emplace_back(c, id);
     }
 }
 
 bool TVoktDataBase::SaveRecord(TVU45Proxy& record, bool transfer) {
+    std::lock_guard hold(mutex_);
     if (!main_)
         return false;
     // Records coming back from the archive go to the mirror too: a mirror
     // that lacks them would, once restored, drop them for good.
-    const bool mirror = MirrorActive();
     const int64_t previousId = record.ID;
     std::vector<std::pair<TComment*, int64_t>> newIds;
     if (batch_ && !batch_->Active()) {
@@ -272,22 +277,22 @@ bool TVoktDataBase::SaveRecord(TVU45Proxy& record, bool transfer) {
         return false;
     }
     try {
-        std::optional<TJournalTransaction> own;
-        if (!batch_)
-            own.emplace(*main_, mirror ? mirror_.get() : nullptr);
+        std::unique_ptr<TJournalTransaction> own;
+        TJournalTransaction& transaction = Writer(own);
         const std::string insert = InsertRecordSql(record);
         TSQLiteParams params = InsertRecordParams(record, TBlobTexts(record), transfer && record.Deleted);
         main_->ExecuteWith(insert, params);
         record.ID = main_->LastInsertId();
         InsertTableRows(*main_, record, record.ID);
-        if (mirror) {
-            params[0] = record.ID;
-            mirror_->ExecuteWith(insert, params);
-            InsertTableRows(*mirror_, record, record.ID);
-        }
-        SaveComments(record, transfer, mirror, newIds);
+        params[0] = record.ID;
+        transaction.OnMirror([&](TSQLiteDatabase& m) {
+            m.ExecuteWith(insert, params);
+            InsertTableRows(m, record, record.ID);
+        });
+        SaveComments(record, transfer, transaction, newIds);
+        NotePending(transaction, record.ID);
         if (own)
-            own->Commit();
+            EndWrite(*own);
     } catch (const std::exception& e) {
         LogBase(e.what());
         if (batch_)
@@ -304,9 +309,9 @@ bool TVoktDataBase::SaveRecord(TVU45Proxy& record, bool transfer) {
 }
 
 bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
+    std::lock_guard hold(mutex_);
     if (!main_)
         return false;
-    const bool mirror = MirrorActive();
     std::string assignments;
     TSQLiteParams params;
     for (int i = 0; i < record.FieldCount(); ++i) {
@@ -316,11 +321,6 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
         assignments += (assignments.empty() ? "[" : ", [") + f.Name + "] = ?";
         params.push_back(TextOrNull(f.Value));
     }
-    auto both = [&](auto&& write) {
-        write(*main_);
-        if (mirror)
-            write(*mirror_);
-    };
     // Comment changes are applied to the record only once both journals
     // have committed them.
     struct TApplied {
@@ -330,7 +330,12 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
     };
     std::vector<TApplied> applied;
     try {
-        TJournalTransaction transaction(*main_, mirror ? mirror_.get() : nullptr);
+        std::unique_ptr<TJournalTransaction> own;
+        TJournalTransaction& transaction = Writer(own);
+        auto both = [&](auto&& write) {
+            write(*main_);
+            transaction.OnMirror(write);
+        };
         if (!assignments.empty())
             both([&](TSQLiteDatabase& db) {
                 db.ExecuteWith("UPDATE [VU45] SET " + assignments + " WHERE ID = " + std::to_string(record.ID), params);
@@ -343,8 +348,9 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
             TComment* c = record.Comments.Item(i);
             if (c->ID < 0) {
                 const int64_t id = InsertNewComment(*main_, c->Text, record.ID, c->DateCreate, std::nullopt, std::nullopt);
-                if (mirror)
-                    InsertNewComment(*mirror_, c->Text, record.ID, c->DateCreate, std::nullopt, id);
+                transaction.OnMirror([&](TSQLiteDatabase& m) {
+                    InsertNewComment(m, c->Text, record.ID, c->DateCreate, std::nullopt, id);
+                });
                 applied.push_back({c, id, c->DateCreate});
             } else if (c->Changed && c->Deleted) {
                 both([&](TSQLiteDatabase& db) {
@@ -359,12 +365,15 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
                 });
                 const std::string created = NowDateTimeText();
                 const int64_t id = InsertNewComment(*main_, c->Text, record.ID, created, c->ID, std::nullopt);
-                if (mirror)
-                    InsertNewComment(*mirror_, c->Text, record.ID, created, c->ID, id);
+                transaction.OnMirror([&](TSQLiteDatabase& m) {
+                    InsertNewComment(m, c->Text, record.ID, created, c->ID, id);
+                });
                 applied.push_back({c, id, created});
             }
         }
-        transaction.Commit();
+        NotePending(transaction, record.ID);
+        if (own)
+            EndWrite(*own);
     } catch (const std::exception& e) {
         LogBase(e.what());
         return false;
@@ -386,15 +395,25 @@ bool TVoktDataBase::UpdateRecord(TVU45Proxy& record) {
 }
 
 void TVoktDataBase::MarkDeleted(const TVU45Proxy& record) {
-    OnBoth([&](TSQLiteDatabase& db) { db.ExecuteWith("UPDATE[VU45] SET [Deleted] = 1 WHERE ID = ?", {record.ID}); });
+    std::lock_guard hold(mutex_);
+    auto mark = [&](TSQLiteDatabase& db) { db.ExecuteWith("UPDATE[VU45] SET [Deleted] = 1 WHERE ID = ?", {record.ID}); };
+    std::unique_ptr<TJournalTransaction> own;
+    TJournalTransaction& transaction = Writer(own);
+    mark(*main_);
+    transaction.OnMirror(mark);
+    NotePending(transaction, record.ID);
+    if (own)
+        EndWrite(*own);
 }
 
 int64_t TVoktDataBase::CountRecords() {
+    std::lock_guard hold(mutex_);
     auto rows = main_->Query("SELECT COUNT(ID) AS RowCount FROM VU45");
     return rows->First() ? rows->AsInteger(0) : 0;
 }
 
 bool TVoktDataBase::DateRange(TDateRange& range) {
+    std::lock_guard hold(mutex_);
     try {
         auto rows = main_->Query(
             "SELECT MIN(DatePresentTrain) AS dateStart, MAX(DatePresentTrain) as dateEnd FROM VU45");
@@ -415,14 +434,25 @@ bool TVoktDataBase::DateRange(TDateRange& range) {
 }
 
 void TVoktDataBase::BeginBatch() {
-    batch_ = std::make_unique<TJournalTransaction>(*main_, MirrorActive() ? mirror_.get() : nullptr);
+    std::unique_lock hold(mutex_);
+    batch_ = BeginWrite();
+    batchHold_ = std::move(hold);
 }
 
 void TVoktDataBase::EndBatch() {
+    std::lock_guard hold(mutex_);
+    const auto release = std::move(batchHold_);
     const std::unique_ptr<TJournalTransaction> batch = std::move(batch_);
     if (!batch || !batch->Active())
         throw ESQLiteException("The batch transaction was rolled back");
-    batch->Commit();
+    EndWrite(*batch);
+}
+
+TJournalTransaction& TVoktDataBase::Writer(std::unique_ptr<TJournalTransaction>& own) {
+    if (batch_)
+        return *batch_;
+    own = BeginWrite();
+    return *own;
 }
 
 void TVoktDataBase::OnBoth(const std::function<void(TSQLiteDatabase&)>& write) {

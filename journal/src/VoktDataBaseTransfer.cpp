@@ -8,6 +8,8 @@
 #include "journal/SQLiteDatabase.h"
 #include "WriteAheadLog.h"
 
+#include <optional>
+
 namespace journal {
 
 namespace {
@@ -54,6 +56,7 @@ std::string FromBlob(const std::optional<TBlob>& blob) {
 bool TVoktDataBase::PrepareTransfer(const TDate& firstDay, const TDate& lastDay) {
     const std::string sql = ViewSql("[DatePresentTrain] >= " + Quoted(firstDay) +
                                     " AND [DatePresentTrain] <= " + Quoted(lastDay));
+    std::lock_guard hold(mutex_);
     try {
         OnBoth([&](TSQLiteDatabase& db) {
             db.Execute("DROP VIEW IF EXISTS Transfer");
@@ -72,6 +75,7 @@ bool TVoktDataBase::PrepareRestore(const std::vector<TDate>& days) {
     std::string list;
     for (const TDate& d : days)
         list += (list.empty() ? "" : ", ") + Quoted(d);
+    std::lock_guard hold(mutex_);
     try {
         main_->Execute("DROP VIEW IF EXISTS Transfer");
         main_->Execute(ViewSql("[DatePresentTrain] IN (" + list + ")"));
@@ -83,6 +87,7 @@ bool TVoktDataBase::PrepareRestore(const std::vector<TDate>& days) {
 }
 
 std::optional<int64_t> TVoktDataBase::CountTransfer(const char* logPrefix) {
+    std::lock_guard hold(mutex_);
     try {
         auto rows = main_->Query("SELECT COUNT(ID) FROM Transfer");
         return rows->First() ? rows->AsInteger(0) : 0;
@@ -110,6 +115,7 @@ void TVoktDataBase::ReadAllComments(TVU45Proxy& record) {
 }
 
 bool TVoktDataBase::LoadTransferPage(int count, int64_t offset, bool fromView) {
+    std::lock_guard hold(mutex_);
     transfer_.Clear();
     const std::string limit = " LIMIT " + std::to_string(count) + " OFFSET " + std::to_string(offset);
     std::unique_ptr<TSQLiteTable> rows;
@@ -147,6 +153,7 @@ bool TVoktDataBase::LoadTransferPage(int count, int64_t offset, bool fromView) {
 }
 
 void TVoktDataBase::DropTransfer(bool both) {
+    std::lock_guard hold(mutex_);
     if (both)
         OnBoth([](TSQLiteDatabase& db) { db.Execute("DROP VIEW Transfer"); });
     else
@@ -156,28 +163,39 @@ void TVoktDataBase::DropTransfer(bool both) {
 void TVoktDataBase::DeleteRecords(const std::vector<int64_t>& ids) {
     if (ids.empty())
         return;
-    // Large moves are deleted in slices to stay far inside SQLite's limit on
-    // the length of one statement.
-    constexpr size_t slice = 20000;
-    OnBoth([&](TSQLiteDatabase& db) {
-        db.Execute("PRAGMA foreign_keys = ON");
+    // Slices keep each statement short and let a save from another thread
+    // in between them. A crash between slices leaves the later ones in
+    // both journals, which a move tolerates (they are copied again, never lost).
+    constexpr size_t slice = 1000;
+    for (size_t start = 0; start < ids.size(); start += slice) {
+        std::lock_guard hold(mutex_);
+        std::string list;
+        for (size_t i = start; i < ids.size() && i < start + slice; ++i)
+            list += (i == start ? "" : ", ") + std::to_string(ids[i]);
+        const std::string sql = "DELETE FROM [VU45] WHERE ID IN (" + list + ")";
         // These records have just been copied to the other journal, so
         // overwriting their freed pages hides nothing and cost most of a
         // move (SQLCipher overwrites by default). The setting comes back
         // whatever happens.
-        TSecureDeleteOff fast(db);
-        TSQLiteTransaction transaction(db);
-        for (size_t start = 0; start < ids.size(); start += slice) {
-            std::string list;
-            for (size_t i = start; i < ids.size() && i < start + slice; ++i)
-                list += (i == start ? "" : ", ") + std::to_string(ids[i]);
-            db.Execute("DELETE FROM [VU45] WHERE ID IN (" + list + ")");
-        }
-        transaction.Commit();
-    });
+        main_->Execute("PRAGMA foreign_keys = ON");
+        TSecureDeleteOff fast(*main_);
+        std::optional<TSecureDeleteOff> fastMirror;
+        std::unique_ptr<TJournalTransaction> own;
+        TJournalTransaction& transaction = Writer(own);
+        main_->Execute(sql);
+        transaction.OnMirror([&](TSQLiteDatabase& m) {
+            fastMirror.emplace(m);
+            m.Execute(sql);
+        });
+        for (size_t i = start; i < ids.size() && i < start + slice; ++i)
+            NotePending(transaction, ids[i]);
+        if (own)
+            EndWrite(*own);
+    }
 }
 
 void TVoktDataBase::Vacuum() {
+    std::lock_guard hold(mutex_);
     OnBoth([](TSQLiteDatabase& db) {
         db.Execute("VACUUM");
         // The compacted copy passed through the log: fold it so the log

@@ -210,9 +210,8 @@ struct TPath {
     int MaxDelayMs;       // kills land up to this long after the announcement
     bool MirrorBehind;    // the journal commits first: the mirror never holds more
     // A kill between the journal's commit and the mirror's leaves the mirror
-    // one update behind for good: the next update adds its rows to the older
-    // copy and its field values over it. Each transaction is still whole;
-    // the copy as a whole is not, so the mirror's counts are not compared.
+    // one update behind until the journal is opened again: its counts are
+    // compared only after that opening has brought it in step.
     bool MirrorCounts;
     bool SameRecords;     // the path neither adds nor removes certificates
     bool UsesArchive;
@@ -339,6 +338,13 @@ TEST_P(CrashSafetyTest, EveryFileWholeAfterEachKill) {
                 ASSERT_TRUE(main.Serials.count(serial)) << "the mirror holds " << serial << ", the journal not";
         }
         stored = everywhere;
+
+        // Opened again as the program opens it, the mirror holds every
+        // certificate exactly as the journal does.
+        auto reopened = MakeJournal();
+        reopened->OpenJournal();
+        ASSERT_TRUE(reopened->MirrorActive());
+        ASSERT_EQ(RecordsDigest(*reopened->Mirror()), RecordsDigest(*reopened->Main()));
     }
     std::printf("[ kills    ] %s: %d, %d of them inside an operation\n", path.Name, kills, interrupted);
     // Saves are long enough that some kills must land inside one, or the

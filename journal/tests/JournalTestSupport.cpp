@@ -120,4 +120,19 @@ void ExecuteOn(const std::string& path, const std::string& sql, const std::strin
     db.Execute(sql);
 }
 
+std::string RecordsDigest(TSQLiteDatabase& db) {
+    std::string digest;
+    for (const char* table : {"VU45", "VU45PressTable", "Comments"}) {
+        auto rows = db.Query(std::string("SELECT * FROM ") + table + " ORDER BY 1");
+        digest += table;
+        for (bool more = rows->First(); more; more = rows->Next()) {
+            digest += "\n";
+            for (int c = 0; c < rows->ColumnCount(); ++c)
+                digest += (rows->IsNull(c) ? std::string("<null>") : rows->AsText(c)) + "|";
+        }
+        digest += "\n";
+    }
+    return digest;
+}
+
 }  // namespace journal::test

@@ -11,6 +11,10 @@
 #include <memory>
 #include <string>
 
+namespace journal {
+class TSQLiteDatabase;
+}
+
 namespace journal::test {
 
 class JournalFixture : public ::testing::Test {
@@ -50,5 +54,8 @@ void WriteWholeFile(const std::string& path, const std::string& data);
 // the first value of the first row ("" when none).
 std::string QueryValue(const std::string& path, const std::string& sql, const std::string& key = "");
 void ExecuteOn(const std::string& path, const std::string& sql, const std::string& key = "");
+// Every row of the certificates, their tables and comments, in id order:
+// equal texts mean two journals hold the same certificates.
+std::string RecordsDigest(TSQLiteDatabase& db);
 
 }  // namespace journal::test

@@ -185,28 +185,85 @@ TEST_F(RecordsTest, UpdateWritesChangesAndCommentHistory) {
     EXPECT_EQ(Count(db->Main(), "Comments"), 5);
 }
 
+const char* const RefuseTableRows =
+    "CREATE TRIGGER refuse BEFORE INSERT ON VU45PressTable BEGIN SELECT RAISE(ABORT, 'отказ'); END";
+
 TEST_F(RecordsTest, FailedSaveChangesNeitherJournalNorMirror) {
     StartMirror(db);
     auto kept = FullRecord("05.03.2017");
     ASSERT_TRUE(db->SaveRecord(*kept, false));
-    const std::string trigger =
-        "CREATE TRIGGER refuse BEFORE INSERT ON VU45PressTable BEGIN SELECT RAISE(ABORT, 'отказ'); END";
-    for (TSQLiteDatabase* on : {db->Main(), db->Mirror()}) {
-        SCOPED_TRACE(on == db->Main() ? "journal refuses" : "mirror refuses");
-        on->Execute(trigger);
-        const std::string mainBefore = Everything(db->Main());
-        const std::string mirrorBefore = Everything(db->Mirror());
-        auto r = FullRecord("05.03.2017");
-        EXPECT_FALSE(db->SaveRecord(*r, false));
-        EXPECT_EQ(r->ID, -1);
-        EXPECT_EQ(Everything(db->Main()), mainBefore);
-        EXPECT_EQ(Everything(db->Mirror()), mirrorBefore);
-        EXPECT_THAT(BaseLog(), HasSubstr("отказ"));
-        on->Execute("DROP TRIGGER refuse");
-    }
+    db->Main()->Execute(RefuseTableRows);
+    const std::string mainBefore = Everything(db->Main());
+    const std::string mirrorBefore = Everything(db->Mirror());
+    auto r = FullRecord("05.03.2017");
+    EXPECT_FALSE(db->SaveRecord(*r, false));
+    EXPECT_EQ(r->ID, -1);
+    EXPECT_EQ(Everything(db->Main()), mainBefore);
+    EXPECT_EQ(Everything(db->Mirror()), mirrorBefore);
+    EXPECT_THAT(BaseLog(), HasSubstr("отказ"));
+    db->Main()->Execute("DROP TRIGGER refuse");
     auto after = FullRecord("05.03.2017");
     EXPECT_TRUE(db->SaveRecord(*after, false));
+    EXPECT_EQ(RecordsDigest(*db->Mirror()), RecordsDigest(*db->Main()));
 }
+
+// The mirror is the second copy: a mirror that refuses does not turn a
+// stored certificate into a failed save (the operator would save it twice).
+// The failure is logged, and the mirror gets what it missed: at the next
+// write, or at the next start when it still refuses until then (the
+// certificates copied whole into a keyed mirror; a plain one, compared with
+// the journal byte for byte at each start, copied again from the journal).
+class MirrorBehindTest : public RecordsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MirrorBehindTest, MirrorThatFailsDoesNotFailTheSaveAndCatchesUp) {
+    if (GetParam()[0]) {
+        db.reset();
+        std::filesystem::remove(JournalPath());
+        Configure(std::string(GetParam()) + "BackUp=1\r\n");
+        db = OpenJournal();  // a new keyed station: journal and mirror made at once
+    } else {
+        StartMirror(db);
+    }
+    const std::string key = Settings.CryptDB ? Settings.CryptKey : "";
+    ASSERT_TRUE(db->MirrorActive());
+    db->Mirror()->Execute(RefuseTableRows);
+    auto first = FullRecord("05.03.2017");
+    EXPECT_TRUE(db->SaveRecord(*first, false));
+    EXPECT_GT(first->ID, 0);
+    EXPECT_TRUE(db->MirrorBehind());
+    EXPECT_THAT(BaseLog(), HasSubstr("отказ"));
+    EXPECT_EQ(Everything(db->Main()), "1/3/2/");
+    EXPECT_EQ(Everything(db->Mirror()), "0/0/0/");
+    // Still refusing: the update is the journal's alone, and noted.
+    auto list = db->ListRecords("05.03.2017");
+    TVU45Proxy& loaded = *list->Item(0);
+    db->LoadDetails(loaded);
+    loaded.SetFieldText("TrainNumber", "2002");
+    loaded.AddTableRow("4,5", "11", "36");
+    EXPECT_TRUE(db->UpdateRecord(loaded));
+    EXPECT_TRUE(db->MirrorBehind());
+
+    db.reset();
+    ExecuteOn(MirrorPath(), "DROP TRIGGER refuse", key);
+    Prompts = TScriptedPrompts();
+    db = OpenJournal();
+    EXPECT_TRUE(Prompts.Questions.empty());
+    ASSERT_TRUE(db->MirrorActive());
+    EXPECT_EQ(RecordsDigest(*db->Mirror()), RecordsDigest(*db->Main()));
+
+    // In the same run: the next write brings the mirror in step first.
+    db->Mirror()->Execute(RefuseTableRows);
+    auto second = FullRecord("06.03.2017");
+    EXPECT_TRUE(db->SaveRecord(*second, false));
+    EXPECT_TRUE(db->MirrorBehind());
+    db->Mirror()->Execute("DROP TRIGGER refuse");
+    db->MarkDeleted(*first);
+    EXPECT_FALSE(db->MirrorBehind());
+    EXPECT_EQ(RecordsDigest(*db->Mirror()), RecordsDigest(*db->Main()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MirrorBehindTest, ::testing::Values("", "CryptDB=1\r\n"),
+                         [](const auto& info) { return std::string(info.param[0] ? "Keyed" : "Plain"); });
 
 TEST_F(RecordsTest, MirrorIsWrittenExactlyWhenItShouldBe) {
     StartMirror(db);

@@ -211,11 +211,18 @@ TEST_F(SQLiteDatabaseTest, TransactionsRollBackUnlessCommitted) {
         EXPECT_TRUE(alone.Active());
     }
     EXPECT_EQ(count(db), 1);
-    // A mirror that cannot begin leaves the journal's transaction rolled back.
+    // A mirror that cannot begin costs only its own part: the journal's
+    // transaction goes on, and the pair tells that the mirror missed it.
     mirror.StartTransaction();
-    EXPECT_THROW((TJournalTransaction{db, &mirror}), ESQLiteException);
-    EXPECT_FALSE(db.IsTransactionOpen());
+    {
+        TJournalTransaction both(db, &mirror);
+        EXPECT_TRUE(both.MirrorFailed());
+        db.Execute("INSERT INTO t VALUES (4)");
+        both.Commit();
+    }
+    EXPECT_EQ(count(db), 2);
     mirror.RollbackTransaction();
+    EXPECT_EQ(count(mirror), 1);
 }
 
 // A reader beside a writer (ovitctl counting while the program moves

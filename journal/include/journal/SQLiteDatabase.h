@@ -142,20 +142,39 @@ private:
 // The journal and its mirror written as one: both begin together; the
 // journal commits first, so a crash in between leaves the mirror without
 // the change, never the other way round; anything left uncommitted is
-// rolled back on both.
+// rolled back on both. The mirror is the second copy: when it fails (a
+// statement, its commit) its part is rolled back and logged, the journal's
+// goes on, and MirrorFailed tells the caller to bring the mirror in step.
 class TJournalTransaction {
 public:
     // `mirror` may be null: the journal alone.
     TJournalTransaction(TSQLiteDatabase& main, TSQLiteDatabase* mirror);
     TJournalTransaction(const TJournalTransaction&) = delete;
     TJournalTransaction& operator=(const TJournalTransaction&) = delete;
+    // Runs `write` on the mirror while its part is still alive.
+    template <class TWrite>
+    void OnMirror(TWrite&& write) {
+        if (!mirror_ || !mirror_->Active())
+            return;
+        try {
+            write(*mirrorDb_);
+        } catch (const std::exception& e) {
+            DropMirror(e.what());
+        }
+    }
+    // Raises when the journal's commit fails (both are rolled back then).
     void Commit();
     void Rollback();
     bool Active() const { return main_.Active(); }
+    bool MirrorFailed() const { return mirrorFailed_; }
 
 private:
+    void DropMirror(const char* why);
+
     TSQLiteTransaction main_;
+    TSQLiteDatabase* mirrorDb_ = nullptr;
     std::unique_ptr<TSQLiteTransaction> mirror_;
+    bool mirrorFailed_ = false;
 };
 
 // The text of an SQLite result code as the journal's messages show it.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ class TSQLiteDatabase;
 class TJournalTransaction;
 enum class TUpgradeResult;
 
+// One journal object may be used from two threads at once (a save from the
+// operator's window while a maintenance job runs): every operation holds the
+// object's lock, a batch from BeginBatch to EndBatch, so nothing of one
+// thread's lands inside the other's transaction.
 class TVoktDataBase {
 public:
     // `fileName` is taken relative to the program folder. The settings give
@@ -75,6 +80,8 @@ public:
     std::unique_ptr<TVU45ProxyList> ListRecords(const std::string& shownDate);
     void LoadDetails(TVU45Proxy& record);
     // Never throws: a failure is logged and leaves both journals unchanged.
+    // A mirror that fails does not fail the save: the journal holds the
+    // record, the failure is logged and the mirror is brought in step later.
     bool SaveRecord(TVU45Proxy& record, bool transfer);
     bool UpdateRecord(TVU45Proxy& record);
     void MarkDeleted(const TVU45Proxy& record);
@@ -108,8 +115,15 @@ public:
     bool LoadTransferPage(int count, int64_t offset, bool fromView);
     TVU45ProxyList& TransferList() { return transfer_; }
     void DropTransfer(bool both);
+    // Deletes in slices of 1000, each its own transaction: a save from
+    // another thread waits one slice at most.
     void DeleteRecords(const std::vector<int64_t>& ids);
     void Vacuum();
+    // Holds the object's lock for a whole operation made of several calls
+    // (copying the journal to a new mirror).
+    std::unique_lock<std::recursive_mutex> Hold() { return std::unique_lock<std::recursive_mutex>(mutex_); }
+    // True while the mirror misses writes the journal holds.
+    bool MirrorBehind() const { return mirrorBehind_; }
 
 private:
     void OpenMain(const std::string& path, bool create);
@@ -123,10 +137,19 @@ private:
     void DropMain();
     void SwitchBackUpOff();
     void OnBoth(const std::function<void(TSQLiteDatabase&)>& write);
+    // The mirror's step with the journal (MirrorStep.cpp).
+    void PrepareMirrorMarks();
+    std::unique_ptr<TJournalTransaction> BeginWrite();
+    // The running batch, or a new transaction left in `own`.
+    TJournalTransaction& Writer(std::unique_ptr<TJournalTransaction>& own);
+    void NotePending(TJournalTransaction& transaction, int64_t recordId);
+    void EndWrite(TJournalTransaction& transaction);
+    bool CatchUpMirror();
+    void BringMirrorInStep();
     std::string AdminStoredValue() const;
     void ReadTable(TVU45Proxy& record);
     void ReadAllComments(TVU45Proxy& record);
-    void SaveComments(TVU45Proxy& record, bool transfer, bool mirror,
+    void SaveComments(TVU45Proxy& record, bool transfer, TJournalTransaction& transaction,
                       std::vector<std::pair<TComment*, int64_t>>& newIds);
     void OpenLogin(TUser& user);
     int64_t InsertLogin(int64_t userId);
@@ -141,6 +164,12 @@ private:
     // inside it failed and rolled it back.
     std::unique_ptr<TJournalTransaction> batch_;
     TVU45ProxyList transfer_;
+    bool mirrorBehind_ = false;
+    // The running write notes the certificates it touches (MirrorStep.cpp).
+    bool noting_ = false;
+    std::recursive_mutex mutex_;
+    // Held from BeginBatch to EndBatch.
+    std::unique_lock<std::recursive_mutex> batchHold_;
 };
 
 }  // namespace journal
