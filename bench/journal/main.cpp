@@ -209,6 +209,17 @@ void ListLargeJournal(int records) {
         "WHERE [DatePresentTrain] = '2014-01-26' AND [Deleted] = 0 ORDER BY [TimeBeginWork] DESC");
     for (bool more = plan->First(); more; more = plan->Next())
         std::printf("  plan: %s\n", plan->AsText(3).c_str());
+    // Every hundredth certificate deleted, and one whole day: the list
+    // leaves that day out.
+    db->Main()->Execute("UPDATE VU45 SET Deleted = 1 WHERE ID % 100 = 0 OR DatePresentTrain = '2012-05-14'");
+    const double d0 = NowMs();
+    const auto live = db->ListDates();
+    std::printf("ListDates with deleted certificates: %.1f ms (%zu dates)\n", NowMs() - d0, live ? live->size() : 0);
+    auto datesPlan = db->Main()->Query(
+        "EXPLAIN QUERY PLAN SELECT MAX(DatePresentTrain) FROM [VU45] WHERE DatePresentTrain < '2014-01-26' "
+        "AND [Deleted] = 0");
+    for (bool more = datesPlan->First(); more; more = datesPlan->Next())
+        std::printf("  plan: %s\n", datesPlan->AsText(3).c_str());
 }
 
 // The rows of the transfer list inserted with statements prepared once.

@@ -112,10 +112,23 @@ std::string FieldColumnList() {
     return list;
 }
 
+// The days that hold a certificate not deleted, newest first. The days are
+// walked down the day-list index, one short backward step apiece to the
+// next live certificate: a few thousand days of a journal of a million
+// certificates read in milliseconds, where a scan of its rows would take a
+// second. A certificate without a date comes last, as an empty date.
+const char* const DatesWithRecordsSql =
+    "WITH RECURSIVE Days(Day) AS ("
+    "SELECT MAX(DatePresentTrain) FROM [VU45] WHERE [Deleted] = 0 "
+    "UNION ALL SELECT (SELECT MAX(DatePresentTrain) FROM [VU45] WHERE DatePresentTrain < Day AND [Deleted] = 0) "
+    "FROM Days WHERE Day IS NOT NULL) "
+    "SELECT Day FROM Days WHERE Day IS NOT NULL "
+    "UNION ALL SELECT NULL WHERE EXISTS (SELECT 1 FROM [VU45] WHERE DatePresentTrain IS NULL AND [Deleted] = 0)";
+
 std::optional<std::vector<std::string>> TVoktDataBase::ListDates() {
     std::lock_guard hold(mutex_);
     try {
-        auto rows = main_->Query("SELECT DISTINCT DatePresentTrain FROM [VU45] ORDER BY DatePresentTrain DESC");
+        auto rows = main_->Query(DatesWithRecordsSql);
         std::vector<std::string> dates;
         for (bool more = rows->First(); more; more = rows->Next()) {
             const std::string stored = rows->AsText(0);

@@ -101,11 +101,18 @@ TEST_F(RecordsTest, DatesListsAndSoftDeletion) {
     ASSERT_EQ(list->Count(), 3);
     EXPECT_EQ(list->Item(0)->ID, late->ID);  // newest start first
 
+    auto undated = FullRecord("06.03.2017", 0, 0, 0);
+    undated->SetFieldText("DatePresentTrain", "");
+    ASSERT_TRUE(db->SaveRecord(*undated, false));
+    EXPECT_THAT(*db->ListDates(), ElementsAre("06.03.2017", "05.03.2017", ""));
+    db->MarkDeleted(*undated);
+
+    // A day whose certificates are all deleted has nothing to show.
     auto first = db->ListRecords("05.03.2017");
     db->MarkDeleted(*first->Item(0));
-    EXPECT_THAT(*db->ListDates(), ElementsAre("06.03.2017", "05.03.2017"));
+    EXPECT_THAT(*db->ListDates(), ElementsAre("06.03.2017"));
     EXPECT_EQ(db->ListRecords("05.03.2017")->Count(), 0);
-    EXPECT_EQ(db->CountRecords(), 4);  // deleted records count
+    EXPECT_EQ(db->CountRecords(), 5);  // deleted records count
 
     // loading a record deleted meanwhile leaves the summary as it was
     TVU45Proxy& summary = *first->Item(0);
