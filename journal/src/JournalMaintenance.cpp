@@ -4,6 +4,7 @@
 #include "journal/JournalPrompts.h"
 #include "journal/SQLiteDatabase.h"
 #include "journal/VoktDataBase.h"
+#include "ArchiveCopy.h"
 #include "WriteAheadLog.h"
 
 #include "app/Settings.h"
@@ -86,12 +87,10 @@ TTransferResult MoveToArchive(TVoktDataBase& journal, const TDate& first, const 
             archive.OpenArchive();
             archive.PressureUnit = journal.PressureUnit;
             // A move that fails part-way keeps nothing in the archive: the
-            // archive object leaves with its batch uncommitted, which rolls
-            // it back, while the journal still holds every record. Committing
-            // the copied part would double it in the archive at the next move.
-            archive.BeginBatch();
-            CopyRecords(journal, archive, *count, ids, prompts);
-            archive.EndBatch();
+            // copy is one transaction of the archive, rolled back, while the
+            // journal still holds every record. Committing the copied part
+            // would double it in the archive at the next move.
+            CopyTransferToArchive(journal, archive, ids, prompts);
             // Only now, with the archive committed, do the records leave
             // the journal.
             prompts.ProgressText("Удаление данных...");
