@@ -47,6 +47,28 @@ private:
     int64_t previous_ = 1;
 };
 
+// Deleting records that the other journal has already committed need not
+// wait for the disk: a power cut that loses the deletion leaves them in
+// both, which a move tolerates, and the write-ahead log stays consistent.
+// The next commit at full sync (a save) syncs these too. Back to full sync
+// whatever happens.
+class TUnsyncedCommit {
+public:
+    explicit TUnsyncedCommit(TSQLiteDatabase& db) : db_(db) { db_.Execute("PRAGMA synchronous = NORMAL"); }
+    ~TUnsyncedCommit() {
+        try {
+            db_.Execute("PRAGMA synchronous = FULL");
+        } catch (const std::exception& e) {
+            LogBase(e.what());
+        }
+    }
+    TUnsyncedCommit(const TUnsyncedCommit&) = delete;
+    TUnsyncedCommit& operator=(const TUnsyncedCommit&) = delete;
+
+private:
+    TSQLiteDatabase& db_;
+};
+
 std::string FromBlob(const std::optional<TBlob>& blob) {
     return blob ? std::string(blob->begin(), blob->end()) : std::string();
 }
@@ -172,21 +194,42 @@ void TVoktDataBase::DeleteRecords(const std::vector<int64_t>& ids) {
         std::string list;
         for (size_t i = start; i < ids.size() && i < start + slice; ++i)
             list += (i == start ? "" : ", ") + std::to_string(ids[i]);
-        const std::string sql = "DELETE FROM [VU45] WHERE ID IN (" + list + ")";
+        // The children first, in one statement each: the cascade would find
+        // them record by record.
+        const std::string deletes[] = {"DELETE FROM [VU45PressTable] WHERE VU45ID IN (" + list + ")",
+                                       "DELETE FROM [Comments] WHERE VU45_ID IN (" + list + ")",
+                                       "DELETE FROM [VU45] WHERE ID IN (" + list + ")"};
+        auto remove = [&deletes](TSQLiteDatabase& db) {
+            for (const std::string& sql : deletes)
+                db.Execute(sql);
+        };
         // These records have just been copied to the other journal, so
         // overwriting their freed pages hides nothing and cost most of a
         // move (SQLCipher overwrites by default). The setting comes back
         // whatever happens.
+        // Both settings are made before the transactions begin (the sync
+        // level cannot change inside one) and come back after they ended.
         main_->Execute("PRAGMA foreign_keys = ON");
         TSecureDeleteOff fast(*main_);
         std::optional<TSecureDeleteOff> fastMirror;
+        // (not the archive's: it keeps a rollback journal, where a commit
+        // that is not synced may damage the file on a power cut)
+        std::optional<TUnsyncedCommit> unsynced;
+        std::optional<TUnsyncedCommit> unsyncedMirror;
+        if (!archive_)
+            unsynced.emplace(*main_);
+        if (MirrorActive() && !mirrorBehind_) {
+            try {
+                fastMirror.emplace(*mirror_);
+                unsyncedMirror.emplace(*mirror_);
+            } catch (const std::exception& e) {
+                LogBase(e.what());  // the mirror's own write will tell
+            }
+        }
         std::unique_ptr<TJournalTransaction> own;
         TJournalTransaction& transaction = Writer(own);
-        main_->Execute(sql);
-        transaction.OnMirror([&](TSQLiteDatabase& m) {
-            fastMirror.emplace(m);
-            m.Execute(sql);
-        });
+        remove(*main_);
+        transaction.OnMirror(remove);
         for (size_t i = start; i < ids.size() && i < start + slice; ++i)
             NotePending(transaction, ids[i]);
         if (own)

@@ -63,6 +63,8 @@ TEST_F(ConcurrencyTest, SavesDuringAMoveToTheArchive) {
     EXPECT_EQ(OnDay("09.03.2017"), saved);
     EXPECT_EQ(QueryValue(ArchivePath(), "SELECT COUNT(*) FROM VU45"), "2500");
     EXPECT_EQ(RecordsDigest(*db->Mirror()), RecordsDigest(*db->Main()));
+    // The mirror took every step itself; it never had to catch up.
+    EXPECT_EQ(BaseLog().find("Резервная копия журнала"), std::string::npos) << BaseLog();
 }
 
 TEST_F(ConcurrencyTest, SavesDuringABatchAndACompaction) {
