@@ -185,10 +185,12 @@ TEST_F(JournalPageTest, DeleteAsksFirstAndNeverLeavesADeletedRecordSelectable) {
         page_.DeleteSelectedRecord();
         ASSERT_TRUE(yes.Answered());
     }
-    // The dates are read again; the emptied date offers nothing to choose.
-    EXPECT_EQ(DateTexts(), QStringList({"02.03.2025", "01.03.2025"}));
-    EXPECT_TRUE(Trains().isEmpty());
-    EXPECT_EQ(page_.SelectedRecord(), nullptr);
+    // The dates are read again: the emptied date is no longer listed, and
+    // the page shows the date that is left.
+    EXPECT_EQ(DateTexts(), QStringList({"02.03.2025"}));
+    EXPECT_EQ(Trains(), QStringList({"2001"}));
+    ASSERT_NE(page_.SelectedRecord(), nullptr);
+    EXPECT_EQ(page_.SelectedRecord()->FieldText("TrainNumber"), "2001");
     EXPECT_EQ(db_->CountRecords(), 3);  // deleted records stay marked in the journal
 }
 

@@ -469,6 +469,7 @@ TJournalTransaction& TVoktDataBase::Writer(std::unique_ptr<TJournalTransaction>&
 }
 
 void TVoktDataBase::OnBoth(const std::function<void(TSQLiteDatabase&)>& write) {
+    std::lock_guard hold(mutex_);
     write(*main_);
     if (MirrorActive())
         write(*mirror_);
