@@ -214,7 +214,13 @@ void ListLargeJournal(int records) {
     db->Main()->Execute("UPDATE VU45 SET Deleted = 1 WHERE ID % 100 = 0 OR DatePresentTrain = '2012-05-14'");
     const double d0 = NowMs();
     const auto live = db->ListDates();
-    std::printf("ListDates with deleted certificates: %.1f ms (%zu dates)\n", NowMs() - d0, live ? live->size() : 0);
+    const double d1 = NowMs();
+    // The list as a scan of every distinct day would give it, for scale.
+    const auto all = db->Main()->Query("SELECT DISTINCT DatePresentTrain FROM [VU45] WHERE [Deleted] = 0 "
+                                       "ORDER BY DatePresentTrain DESC");
+    std::printf("ListDates with deleted certificates: %.1f ms (%zu dates); a DISTINCT scan of the index: %.1f ms "
+                "(%d dates)\n",
+                d1 - d0, live ? live->size() : 0, NowMs() - d1, all->RowCount());
     auto datesPlan = db->Main()->Query(
         "EXPLAIN QUERY PLAN SELECT MAX(DatePresentTrain) FROM [VU45] WHERE DatePresentTrain < '2014-01-26' "
         "AND [Deleted] = 0");
