@@ -223,6 +223,27 @@ void TVoktDataBase::CloseLogin(TUser& user) {
     user.MonitorID = -1;
 }
 
+int TVoktDataBase::CloseLeftLogins(const std::string& at) {
+    if (!main_)
+        return -1;
+    try {
+        auto open = main_->Query("SELECT COUNT(*) FROM [UserMonitoring] WHERE [LogOut] IS NULL");
+        const int count = open->First() ? int(open->AsInteger(0)) : 0;
+        if (count == 0)
+            return 0;
+        // Stored date-times compare as text.
+        OnBoth([&](TSQLiteDatabase& db) {
+            db.ExecuteWith("UPDATE [UserMonitoring] SET [LogOut] = CASE WHEN ? > [LogIn] THEN ? ELSE [LogIn] END "
+                           "WHERE [LogOut] IS NULL",
+                           {at, at});
+        });
+        return count;
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return -1;
+    }
+}
+
 std::unique_ptr<TMonitorList> TVoktDataBase::ListLogins(const std::string& firstDay, const std::string& lastDay) {
     auto list = std::make_unique<TMonitorList>();
     const auto first = ParseShownDate(firstDay);
