@@ -1,6 +1,7 @@
 #include "access/UserRules.h"
 
 #include "access/Authorization.h"
+#include "access/ReaderSession.h"
 #include "platform/Encoding.h"
 
 namespace access_core {
@@ -55,6 +56,32 @@ TPasswordCheck CheckNewPassword(const std::string& password, const std::string& 
     }
     c.Accepted = p1;
     return c;
+}
+
+std::optional<std::string> TypedKey(const std::string& text) {
+    std::string digits = TrimText(text);
+    if (digits.size() == 17 && digits[14] == '-')
+        digits.erase(14, 1);
+    if (digits.size() != 16)
+        return std::nullopt;
+    std::vector<uint8_t> key;
+    for (size_t i = 0; i < digits.size(); i += 2) {
+        int byte = 0;
+        for (size_t j = i; j < i + 2; ++j) {
+            const char c = digits[j];
+            const int v = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+            if (v < 0)
+                return std::nullopt;
+            byte = byte * 16 + v;
+        }
+        key.push_back(uint8_t(byte));
+    }
+    if (!KeyCheckOk(key))
+        return std::nullopt;
+    return KeyText(key);
 }
 
 }  // namespace access_core

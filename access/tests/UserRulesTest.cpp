@@ -78,4 +78,23 @@ TEST(UserRules, PasswordDialogMarksTheFirstFault) {
     }
 }
 
+TEST(UserRules, ATypedKeyMustBeWholeAndCheck) {
+    struct Case {
+        const char* typed;
+        const char* key;  // "" when refused
+    } const cases[] = {
+        {"01A2B3C4D5E6F7-85", "01A2B3C4D5E6F7-85"},
+        {" 01a2b3c4d5e6f785 ", "01A2B3C4D5E6F7-85"},
+        {"0112345678ABCD-82", "0112345678ABCD-82"},
+        {"01A2B3C4D5E6F7-86", ""},   // the check byte does not fit
+        {"01A2B3C4D5E6F7-8", ""},
+        {"01A2B3C4D5E6F7-855", ""},
+        {"01A2B3C4D5E6G7-85", ""},
+        {"01A2B3C4D5E6F7+85", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(access_core::TypedKey(c.typed).value_or(""), c.key) << c.typed;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // What the user editor and the password dialog may accept: which labels turn
 // red, which marks show, what may be stored. The windows only show this.
+#include <optional>
 #include <string>
 
 namespace access_core {
@@ -44,5 +45,11 @@ struct TPasswordCheck {
     bool Ok() const { return !Accepted.empty(); }
 };
 TPasswordCheck CheckNewPassword(const std::string& password, const std::string& password2);
+
+// A card key typed by hand (read on another station): 16 hexadecimal
+// digits in any case, the dash before the last two optional. Its check byte
+// must fit, so a typing slip never gives a user a key no card has. The key
+// text as the reader gives it, or none.
+std::optional<std::string> TypedKey(const std::string& text);
 
 }  // namespace access_core
