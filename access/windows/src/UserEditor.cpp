@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "FieldMarks.h"
@@ -22,9 +23,10 @@ namespace {
 const char* const RequiredHint = "Поле обязательно для заполнения.";
 const char* const RepeatHint = "Повторите пароль: пароли должны совпадать.";
 
-QLineEdit* TextEdit(QWidget* parent, const char* name, int maxLength) {
+QLineEdit* TextEdit(QWidget* parent, const char* name, const QString& label, int maxLength) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
+    edit->setAccessibleName(label);
     edit->setMaxLength(maxLength);
     return edit;
 }
@@ -43,15 +45,17 @@ TfrmUserEditor::TfrmUserEditor(journal::TVoktDataBase& journal, const app::TVokt
     : QDialog(parent), journal_(journal), settings_(settings) {
     setObjectName("frmUserEditor");
     // The column widths of the journal's Users table.
-    edSurname = TextEdit(this, "edSurname", 50);
-    edName = TextEdit(this, "edName", 20);
-    edMiddleName = TextEdit(this, "edMiddleName", 20);
-    edLogin = TextEdit(this, "edLogin", 20);
-    edKey = TextEdit(this, "edKey", 17);
+    edSurname = TextEdit(this, "edSurname", "Фамилия", 50);
+    edName = TextEdit(this, "edName", "Имя", 20);
+    edMiddleName = TextEdit(this, "edMiddleName", "Отчество", 20);
+    edLogin = TextEdit(this, "edLogin", "Имя пользователя", 20);
+    edKey = TextEdit(this, "edKey", "Ключ доступа", 17);
     edKey->setReadOnly(true);
     edKey->setMinimumWidth(edKey->fontMetrics().horizontalAdvance("0112345678ABCD-82") + 16);
     edPassword = PasswordEdit(this, "edPassword");
     edPassword2 = PasswordEdit(this, "edPassword2");
+    edPassword->setAccessibleName("Пароль");
+    edPassword2->setAccessibleName("Подтвердите пароль");
 
     auto* names = new QGridLayout;
     lblSurname = BuddyLabel(this, "Фамилия:", edSurname);
@@ -118,8 +122,9 @@ TfrmUserEditor::TfrmUserEditor(journal::TVoktDataBase& journal, const app::TVokt
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(540);
 
+    // Any change after loading, typed or pasted, may be saved.
     for (QLineEdit* e : {edSurname, edName, edMiddleName, edLogin, edPassword, edPassword2})
-        connect(e, &QLineEdit::textEdited, this, [this] { btnOK->setEnabled(true); });
+        connect(e, &QLineEdit::textChanged, this, [this] { btnOK->setEnabled(true); });
     connect(btnGetKey, &QPushButton::clicked, this, [this] { ReadKey(); });
     connect(btnClearKey, &QPushButton::clicked, this, [this] {
         edKey->clear();
@@ -131,6 +136,7 @@ TfrmUserEditor::TfrmUserEditor(journal::TVoktDataBase& journal, const app::TVokt
 
 void TfrmUserEditor::Load(journal::TUser& user) {
     user_ = &user;
+    const QSignalBlocker b1(edSurname), b2(edName), b3(edMiddleName), b4(edLogin), b5(edPassword), b6(edPassword2);
     edSurname->setText(QString::fromStdString(user.Surname));
     edName->setText(QString::fromStdString(user.Name));
     edMiddleName->setText(QString::fromStdString(user.MiddleName));
