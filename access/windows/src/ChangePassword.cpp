@@ -24,15 +24,7 @@ TfrmChangePassword::TfrmChangePassword(QWidget* parent) : QDialog(parent) {
     AddRow(grid, 0, BuddyLabel(this, "Новый пароль:", edPassword), edPassword, lblErrorP1);
     AddRow(grid, 1, BuddyLabel(this, "Подтвердите пароль:", edPassword2), edPassword2, lblErrorP2);
 
-    btnOK = new QPushButton("OK", this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton("Отмена", this);
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = OkCancelRow(this, "OK", btnOK, btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

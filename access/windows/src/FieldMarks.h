@@ -3,8 +3,10 @@
 // as its edit's buddy (so a screen reader names the edit), a masked edit,
 // the red "*" beside a field.
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace accesswin {
 
@@ -36,6 +38,20 @@ inline void AddRow(QGridLayout* grid, int row, QLabel* label, QWidget* field, QW
     grid->addWidget(field, row, 1);
     if (mark)
         grid->addWidget(mark, row, 2);
+}
+
+// The OK and "Отмена" buttons at the right of a row.
+inline QHBoxLayout* OkCancelRow(QWidget* parent, const QString& okText, QPushButton*& ok, QPushButton*& cancel) {
+    ok = new QPushButton(okText, parent);
+    ok->setObjectName("btnOK");
+    ok->setDefault(true);
+    cancel = new QPushButton("Отмена", parent);
+    cancel->setObjectName("btnCancel");
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 }  // namespace accesswin

@@ -102,16 +102,8 @@ TfrmUserEditor::TfrmUserEditor(journal::TVoktDataBase& journal, const app::TVokt
         g->setColumnMinimumWidth(2, 12);
     }
 
-    btnOK = new QPushButton("ОК", this);
-    btnOK->setObjectName("btnOK");
-    btnOK->setDefault(true);
+    QHBoxLayout* buttons = OkCancelRow(this, "ОК", btnOK, btnCancel);
     btnOK->setEnabled(false);
-    btnCancel = new QPushButton("Отмена", this);
-    btnCancel->setObjectName("btnCancel");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(names);

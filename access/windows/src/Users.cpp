@@ -118,17 +118,25 @@ journal::TUser* TfrmUsers::Selected() const {
     return list_ ? list_->Item(SG->currentRow()) : nullptr;
 }
 
-void TfrmUsers::Add() {
-    journal::TUser user;  // a new user: a temporary negative id
+// Runs the editor on `user`; once it is accepted, `store` writes the user
+// (after the checks that another window may have made stale) and the list is
+// read again.
+void TfrmUsers::RunEditor(const QString& title, journal::TUser& user,
+                          bool (*store)(journal::TVoktDataBase&, const journal::TUser&, std::string&)) {
     TfrmUserEditor editor(journal_, settings_, this);
-    editor.setWindowTitle("Добавление нового пользователя");
+    editor.setWindowTitle(title);
     editor.Load(user);
     if (editor.exec() != QDialog::Accepted)
         return;
     std::string error;
-    if (!access_core::AddUserChecked(journal_, user, error))
+    if (!store(journal_, user, error))
         Warn(error);
     Reload();
+}
+
+void TfrmUsers::Add() {
+    journal::TUser user;  // a new user: a temporary negative id
+    RunEditor("Добавление нового пользователя", user, &access_core::AddUserChecked);
 }
 
 void TfrmUsers::Edit() {
@@ -141,15 +149,7 @@ void TfrmUsers::Edit() {
     user.MiddleName = selected->MiddleName;
     user.Login = selected->Login;
     user.LK = selected->LK;
-    TfrmUserEditor editor(journal_, settings_, this);
-    editor.setWindowTitle("Редактирование данных пользователя");
-    editor.Load(user);
-    if (editor.exec() != QDialog::Accepted)
-        return;
-    std::string error;
-    if (!access_core::UpdateUserChecked(journal_, user, error))
-        Warn(error);
-    Reload();
+    RunEditor("Редактирование данных пользователя", user, &access_core::UpdateUserChecked);
 }
 
 void TfrmUsers::Delete() {

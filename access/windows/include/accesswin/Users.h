@@ -3,6 +3,7 @@
 // sets a user's new password and the administrator's own.
 #include <QDialog>
 #include <memory>
+#include <string>
 
 class QPushButton;
 class QTableWidget;
@@ -31,6 +32,8 @@ public:
 
 private:
     journal::TUser* Selected() const;
+    void RunEditor(const QString& title, journal::TUser& user,
+                   bool (*store)(journal::TVoktDataBase&, const journal::TUser&, std::string&));
     void Add();
     void Edit();
     void Delete();
