@@ -1,7 +1,7 @@
 """The administrator's user list with SignIn on: a user added with a
 password logs in by name; a card read on the simulated reader through the
-editor becomes that user's key; deleting the user keeps the user's log-ins
-on record."""
+editor becomes that user's key; the log-in a crash left open is closed at the
+next start; deleting the user keeps the user's log-ins on record."""
 import datetime
 import signal
 
@@ -92,9 +92,17 @@ def main():
         if s.enabled(item):
             raise e.E2EFailure("an ordinary user may open the user list")
 
-        # The administrator deletes the user; the user's log-in stays on record.
-        relogin(s, app, "Администратор", None, ADMIN_PASSWORD)
+        # The program dies while the user works: the next start closes the
+        # log-in left open.
+        ovit.kill()
+        ovit.wait(timeout=30)
+        ovit = s.start_ovit()
+        app = s.app()
+        log_in(s, app, "Администратор", None, ADMIN_PASSWORD)
+        s.main_window(app)
         e.wait_for("the administrator back", lambda: status_user(s, app, "Администратор"))
+
+        # The administrator deletes the user; the user's log-in stays on record.
         users = open_users(s, app)
         s.wait_node(users, "the user listed", contains="Сидоров С.", showing=True)
         s.press(s.wait_node(users, "Удалить", role="push button", name="Удалить"))
@@ -104,8 +112,11 @@ def main():
         s.press(s.wait_node(users, "Выход", role="push button", name="Выход"))
         today = datetime.date.today().strftime("%d.%m.%Y")
         logins = s.ovitctl("journal", "logins", today, today)
-        if "Сидоров С." not in logins:
+        rows = [l.split("\t") for l in logins.splitlines() if l.startswith("Сидоров С.")]
+        if not rows:
             raise e.E2EFailure("the deleted user's log-in is gone: %r" % logins)
+        if any(len(r) < 3 or not r[2] for r in rows):
+            raise e.E2EFailure("a log-in left open by the crash was not closed: %r" % logins)
         if "sidorov" in s.ovitctl("users", "list"):
             raise e.E2EFailure("the deleted user is still listed")
 
