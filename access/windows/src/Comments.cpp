@@ -30,6 +30,14 @@ public:
         edit->setFrame(false);
         return edit;
     }
+    // Only a cell someone typed in is written back: the editor follows the
+    // current cell, and passing through one must not cut an older, longer
+    // text to the limit.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        const auto* edit = qobject_cast<QLineEdit*>(editor);
+        if (edit && edit->isModified())
+            QStyledItemDelegate::setModelData(editor, model, index);
+    }
 };
 
 QTableWidgetItem* NumberItem(int row, const QPalette& palette) {

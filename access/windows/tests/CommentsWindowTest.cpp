@@ -136,6 +136,22 @@ TEST(CommentsWindow, ReadOnlyChangesNothingWhateverIsDone) {
     EXPECT_EQ(editable.sgComments->indexWidget(open), nullptr);
 }
 
+TEST(CommentsWindow, PassingThroughALongerOlderTextLeavesItWhole) {
+    TCommentList list;
+    const std::string longer(300, 'x');
+    AddStored(list, 11, longer.c_str());
+    accesswin::TfrmComments dialog(3);
+    dialog.LoadComments(list);
+    dialog.SetEditable(true);
+    dialog.show();
+    ASSERT_NE(OpenEditor(dialog, 0), nullptr);
+    ASSERT_NE(OpenEditor(dialog, 1), nullptr);
+    dialog.accept();
+    EXPECT_EQ(dialog.Changes(), 0);
+    EXPECT_EQ(list.Find(11)->Text, longer);
+    EXPECT_FALSE(list.Find(11)->Changed);
+}
+
 TEST(CommentsWindow, ClosingTwiceAddsANewCommentOnce) {
     TCommentList list;
     accesswin::TfrmComments dialog(3);
