@@ -124,7 +124,8 @@ void TfrmMain::BuildMenus() {
     miMonitor = miAuthorization->addAction("Монитор активности");
     miMonitor->setEnabled(false);
     // Both are the administrator's: the user list follows the monitor.
-    connect(miMonitor, &QAction::changed, miUsers, [this, miUsers] { miUsers->setEnabled(miMonitor->isEnabled()); });
+    connect(miMonitor, &QAction::changed, miUsers,
+            [this, miUsers] { miUsers->setEnabled(miMonitor->isEnabled()); });
     connect(miMonitor, &QAction::triggered, this, [this] {
         if (!journal_)
             return;

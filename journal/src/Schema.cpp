@@ -274,8 +274,8 @@ void TUpdaterDB::AddUserDeleted() {
 }
 
 bool TUpdaterDB::Complete() {
-    return ColumnExists(*db_, "VU45", "MiddleVagon6") && ColumnExists(*db_, "Users", "Deleted") && IndexExists(*db_, "idx_VU45PressTable_VU45ID") &&
-           IndexExists(*db_, "idx_VU45_DayList") &&
+    return ColumnExists(*db_, "VU45", "MiddleVagon6") && ColumnExists(*db_, "Users", "Deleted") &&
+           IndexExists(*db_, "idx_VU45PressTable_VU45ID") && IndexExists(*db_, "idx_VU45_DayList") &&
            IndexExists(*db_, "idx_Comments_VU45_ID");
 }
 

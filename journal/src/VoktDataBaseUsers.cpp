@@ -139,15 +139,17 @@ std::unique_ptr<TUser> TVoktDataBase::AuthenticateUser(const TSign& sign) {
     std::unique_ptr<TUser> user;
     try {
         if (sign.Kind == skCard && !sign.Card.empty()) {
-            auto rows = main_->QueryWith("SELECT UserID, Surname, Name, MiddleName FROM [Users] WHERE [LK] = ? AND [Deleted] = 0",
-                                         {ToDb(sign.Card)});
+            auto rows = main_->QueryWith(
+                "SELECT UserID, Surname, Name, MiddleName FROM [Users] WHERE [LK] = ? AND [Deleted] = 0",
+                {ToDb(sign.Card)});
             if (rows->First())
                 user = UserFromRow(*rows);
         } else if (sign.Kind == skLogin && !sign.Login.empty() && !sign.Password.empty()) {
             // Hashes are salted, so the match is made here rather than in SQL;
             // rows written by older programs hold the plain text.
             auto rows = main_->QueryWith(
-                "SELECT UserID, Surname, Name, MiddleName, Password FROM [Users] WHERE [Login] = ? AND [Deleted] = 0",
+                "SELECT UserID, Surname, Name, MiddleName, Password FROM [Users] "
+                "WHERE [Login] = ? AND [Deleted] = 0",
                 {ToDb(sign.Login)});
             const std::string password = ToDb(sign.Password);
             for (bool more = rows->First(); more && !user; more = rows->Next())

@@ -193,7 +193,8 @@ int Card(TUsersSession& s, const CommandLine& cl) {
     if (const auto typed = cl.Value("key")) {
         const auto checked = access_core::TypedKey(*typed);
         if (!checked) {
-            std::cerr << "Неверный ключ \"" << *typed << "\": нужны 16 шестнадцатеричных цифр с верной контрольной суммой.\n";
+            std::cerr << "Неверный ключ \"" << *typed
+                      << "\": нужны 16 шестнадцатеричных цифр с верной контрольной суммой.\n";
             return 1;
         }
         key = *checked;
