@@ -74,6 +74,7 @@ TfrmComments::TfrmComments(int commentCount, QWidget* parent) : QDialog(parent),
     sgComments->setColumnWidth(colNumber, 40);
     // A row grows to the height its text needs.
     sgComments->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    sgComments->verticalHeader()->setMinimumSectionSize(24);
 
     btnClose = new QPushButton("Закрыть", this);
     btnClose->setObjectName("btnClose");

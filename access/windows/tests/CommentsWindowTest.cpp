@@ -43,7 +43,9 @@ TEST(CommentsWindow, ShowsTheCurrentCommentsNumberedWithTheIdHidden) {
     auto deleted = std::make_unique<TComment>(int64_t(12));
     deleted->Deleted = true;
     list.Add(std::move(deleted));
-    AddStored(list, 13, "Заменён кран машиниста, давление в ТМ восстановлено после замены");
+    AddStored(list, 13, "Заменён кран машиниста, давление в ТМ восстановлено после замены; у вагона 12 "
+                        "подтянуто соединение рукавов, утечка по манометру в норме, повторная проверка "
+                        "плотности ТМ через 30 минут без замечаний");
 
     accesswin::TfrmComments dialog(5);
     dialog.LoadComments(list);
@@ -56,6 +58,7 @@ TEST(CommentsWindow, ShowsTheCurrentCommentsNumberedWithTheIdHidden) {
     EXPECT_EQ(Cell(dialog, 0, 1), "Утечка в ТМ");
     EXPECT_EQ(Cell(dialog, 0, 2), "11");
     EXPECT_EQ(Cell(dialog, 1, 2), "13");
+    EXPECT_GT(dialog.sgComments->rowHeight(1), dialog.sgComments->rowHeight(0)) << "a long text wraps";
     EXPECT_EQ(Cell(dialog, 2, 1), "");
     ui::test::SavePicture(dialog, "comments.png");
 }
