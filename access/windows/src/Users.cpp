@@ -1,7 +1,9 @@
 #include "accesswin/Users.h"
 
 #include <algorithm>
+#include <functional>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -26,6 +28,22 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
     b->setObjectName(name);
     return b;
 }
+
+// Calls `fit` whenever the watched widget changes its size.
+class TResizeWatch : public QObject {
+public:
+    TResizeWatch(QWidget* watched, std::function<void()> fit) : QObject(watched), fit_(std::move(fit)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            fit_();
+        return false;
+    }
+
+private:
+    std::function<void()> fit_;
+};
 
 void Warn(const std::string& text) {
     ui::MessageBox(QString::fromStdString(text), ui::mkWarning, ui::mbOK);
@@ -55,12 +73,12 @@ TfrmUsers::TfrmUsers(journal::TVoktDataBase& journal, const app::TVoktSettings& 
     QFont bold = header->font();
     bold.setBold(true);
     header->setFont(bold);
-    // "№" keeps 50 pixels; "ФИО" takes four parts of the rest, "Логин" one.
-    header->setSectionResizeMode(colNumber, QHeaderView::Fixed);
-    header->setSectionResizeMode(colName, QHeaderView::Stretch);
-    header->setSectionResizeMode(colLogin, QHeaderView::Interactive);
+    // "№" keeps 50 pixels; "ФИО" takes four parts of the rest, "Логин" one
+    // (FitColumns).
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setStretchLastSection(false);
     SG->setColumnWidth(colNumber, 50);
-    SG->setColumnWidth(colLogin, 150);
+    new TResizeWatch(SG->viewport(), [this] { FitColumns(); });
 
     btnAdd = Button(this, "btnAdd", "Добавить");
     btnEdit = Button(this, "btnEdit", "Редактировать");
@@ -92,6 +110,13 @@ TfrmUsers::TfrmUsers(journal::TVoktDataBase& journal, const app::TVoktSettings& 
 
 TfrmUsers::~TfrmUsers() = default;
 
+void TfrmUsers::FitColumns() {
+    // The viewport is what is left beside a shown vertical scroll bar.
+    const int rest = std::max(0, SG->viewport()->width() - SG->columnWidth(colNumber));
+    SG->setColumnWidth(colLogin, rest / 5);
+    SG->setColumnWidth(colName, rest - rest / 5);
+}
+
 void TfrmUsers::Reload() {
     const int keep = SG->currentRow();
     list_ = journal_.ListUsers();
@@ -112,6 +137,7 @@ void TfrmUsers::Reload() {
         SG->selectRow(std::clamp(keep, 0, count - 1));
     for (QPushButton* b : {btnEdit, btnDel, btnReset})
         b->setEnabled(count > 0);
+    FitColumns();
 }
 
 journal::TUser* TfrmUsers::Selected() const {

@@ -31,6 +31,7 @@ public:
     QPushButton* btnExit = nullptr;
 
 private:
+    void FitColumns();
     journal::TUser* Selected() const;
     void RunEditor(const QString& title, journal::TUser& user,
                    bool (*store)(journal::TVoktDataBase&, const journal::TUser&, std::string&));
