@@ -30,13 +30,14 @@ public:
         edit->setFrame(false);
         return edit;
     }
-    // Only a cell someone typed in is written back: the editor follows the
-    // current cell, and passing through one must not cut an older, longer
-    // text to the limit.
+    // An editor still holding what the cell had (cut to the limit) writes
+    // nothing back: it follows the current cell, and passing through an
+    // older, longer comment must not cut it.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         const auto* edit = qobject_cast<QLineEdit*>(editor);
-        if (edit && edit->isModified())
-            QStyledItemDelegate::setModelData(editor, model, index);
+        if (edit && edit->text() == index.data(Qt::EditRole).toString().left(edit->maxLength()))
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
 };
 

@@ -100,7 +100,7 @@ TEST(CommentsWindow, EditingAddsChangesClearsAndCutsAPasteAtTheLimit) {
 
     edit = OpenEditor(dialog, 4);
     ASSERT_NE(edit, nullptr);
-    ui::test::TypeText(edit, "Проверить ВР");  // left open when the dialog closes
+    edit->setText("Проверить ВР");  // as a screen reader sets it; left open when the dialog closes
     QTest::mouseClick(dialog.btnClose, Qt::LeftButton);
 
     EXPECT_EQ(dialog.Changes(), 4);
