@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ChannelView.h"
+#include "OwnerTabs.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
 #include "system/System.h"
@@ -116,7 +117,13 @@ void TDirectionView::Build() {
     panelLayout->addWidget(scroll_, 1);
     layout->addWidget(panel_);
 
-    pages_ = new QTabWidget(sheet_);
+    auto* tabs = new TOwnerTabs(sheet_);
+    // Tab 0 is hidden: tab k is channel view k - 1.
+    tabs->SetLook([this](int index) {
+        const bool busy = index >= 1 && index <= int(channels_.size()) && channels_[size_t(index - 1)]->IsBusy();
+        return PageTabLook(index == pages_->currentIndex(), busy);
+    });
+    pages_ = tabs;
     pages_->setObjectName("pcChannels");
     QFont font("Courier New", 10);
     font.setBold(true);

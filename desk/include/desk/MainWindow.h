@@ -60,6 +60,7 @@ private:
     void FormCreate();
     bool CheckPorts();
     bool OpenJournal();
+    void StartDataServer();
     void BuildDirections();
     void DirectionChanged(int page);
     void SyncSelection();
