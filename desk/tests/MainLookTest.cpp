@@ -15,6 +15,7 @@
 #include "../src/OwnerTabs.h"
 #include "BoxAnswer.h"
 #include "DeskStation.h"
+#include "app/Settings.h"
 #include "desk/MainWindow.h"
 #include "deskcore/DataServer.h"
 #include "deskcore/TabLook.h"
@@ -111,6 +112,56 @@ TEST_F(MainLookTest, AMissingDataCollectionProgramIsReported) {
         EXPECT_EQ(ok.Text().toStdString(), c.text);
         EXPECT_TRUE(frm->InitOk()) << c.setting;
     }
+}
+
+// "Сохранить" stores the shown channel's certificate while the train stays;
+// the button then goes grey and ending the train asks no second save.
+TEST_F(MainLookTest, SaveStoresTheCertificateOnceAndTheTrainStays) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->show();
+    desk::test::PresentOnTrack4(*frm);
+    auto* begin = frm->findChild<QPushButton*>("sbBegin");
+    auto* save = frm->findChild<QPushButton*>("sbSaveMeas");
+    auto* end = frm->findChild<QPushButton*>("sbEnd");
+    ASSERT_TRUE(begin && save && end);
+    begin->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return desk::test::ChannelMode(1, 0) == 1; }, 5000));
+    ASSERT_TRUE(save->isVisible() && save->isEnabled());
+
+    app::TVoktSettings settings;
+    settings.Load(station_.Config());
+    journal::TScriptedPrompts prompts(true);
+    journal::TVoktDataBase db(settings.JournalDB, settings, prompts);
+    db.OpenJournal();
+    const int64_t before = db.CountRecords();
+    {
+        TBoxAnswer no("Нет");
+        save->click();
+        ASSERT_TRUE(no.Answered());
+        EXPECT_EQ(no.Text(), "Сохранить данные в журнале работы?");
+    }
+    EXPECT_EQ(db.CountRecords(), before);
+    EXPECT_TRUE(save->isEnabled());
+    {
+        TBoxAnswer yes("Да");
+        desk::test::TPreviewCloser preview;
+        save->click();
+        ASSERT_TRUE(yes.Answered());
+        EXPECT_TRUE(preview.Closed());
+    }
+    EXPECT_EQ(db.CountRecords(), before + 1);
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(desk::test::ChannelMode(1, 0), 1);  // the train stays on its track
+    EXPECT_TRUE(end->isEnabled());
+
+    // Ending now only asks about dropping the pressure; nothing is stored twice.
+    TBoxAnswer yes("Да");
+    end->click();
+    ASSERT_TRUE(yes.Answered());
+    EXPECT_TRUE(yes.Text().startsWith("Завершение работы со сбросом"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return desk::test::ChannelMode(1, 0) == -1; }, 5000));
+    EXPECT_EQ(db.CountRecords(), before + 1);
 }
 
 }  // namespace

@@ -168,27 +168,7 @@ TEST_F(MainWindowTest, StandErrorsShowOneBoxAMinuteAndAreAllLogged) {
 
 namespace {
 
-// Closes the print preview the certificate goes to after saving.
-class TPreviewCloser {
-public:
-    TPreviewCloser() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QDialog*>(w);
-                    d && d->isVisible() && d->windowTitle() == "Предварительный просмотр") {
-                    closed_ = true;
-                    d->reject();
-                }
-        });
-        timer_.start();
-    }
-    bool Closed() const { return closed_; }
-
-private:
-    QTimer timer_;
-    bool closed_ = false;
-};
+using desk::test::TPreviewCloser;
 
 TEST_F(MainWindowTest, ARefusedSaveIsReportedAndTheTrainStaysUntilItIsSaved) {
     auto frm = std::make_unique<desk::TfrmMain>();
