@@ -26,6 +26,7 @@ namespace desk {
 namespace {
 constexpr int PanelWidth = 145;
 constexpr int PreviewHeight = 155;
+constexpr int ChannelFontSize = 10;  // the channel tabs' design size
 
 QString TabCaption(int n) {
     return QString("   %1  ").arg(n);
@@ -125,7 +126,7 @@ void TDirectionView::Build() {
     });
     pages_ = tabs;
     pages_->setObjectName("pcChannels");
-    QFont font("Courier New", 10);
+    QFont font("Courier New", ChannelFontSize);
     font.setBold(true);
     pages_->tabBar()->setFont(font);
     auto* background = new QLabel(pages_);
@@ -336,10 +337,25 @@ void TDirectionView::CurvePoint(TChannelView& view, const TCurvePoint& point) {
         preview->AddPoint(point.Mode, QString(), point.Feed, point.Flow, point.Pressure, point.Time);
 }
 
+bool TDirectionView::Expanded() const {
+    return slideButton_->text() == "<<";
+}
+
+void TDirectionView::Scale(double ky, double kx) {
+    if (!built_ || !ScaleChanged(scale_, {kx, ky}))
+        return;
+    scale_ = {kx, ky};
+    QFont font = pages_->tabBar()->font();
+    font.setPointSize(ScaledFontSize(ChannelFontSize, FontFactor(scale_)));
+    pages_->tabBar()->setFont(font);
+    if (Expanded())
+        panel_->setFixedWidth(ScaledLength(PanelWidth, kx));
+}
+
 void TDirectionView::Slide() {
-    const bool expanded = scroll_->isVisible();
+    const bool expanded = Expanded();
     scroll_->setVisible(!expanded);
-    panel_->setFixedWidth(expanded ? slideButton_->sizeHint().width() + 2 : PanelWidth);
+    panel_->setFixedWidth(expanded ? slideButton_->sizeHint().width() + 2 : ScaledLength(PanelWidth, scale_.Kx));
     slideButton_->setText(expanded ? ">>" : "<<");
     for (size_t i = 0; i < previews_.size(); ++i)
         if (channels_[i]->IsBusy())

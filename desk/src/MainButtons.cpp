@@ -26,8 +26,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     b->setAccessibleName(caption.trimmed());
     b->setCheckable(checkable);
     b->setEnabled(false);
-    b->setMinimumHeight(32);
+    b->setMinimumHeight(DesignButtonHeight);
     QFont font = b->font();
+    font.setPointSize(DesignButtonFontSize);
     font.setBold(true);
     b->setFont(font);
     return b;
@@ -56,7 +57,7 @@ void TfrmMain::LayoutButtons() {
     pnlIndikate->setFrameShadow(QFrame::Sunken);
     QFont indikateFont = pnlIndikate->font();
     indikateFont.setBold(true);
-    indikateFont.setPointSize(indikateFont.pointSize() + 2);
+    indikateFont.setPointSize(DesignButtonFontSize + 2);
     pnlIndikate->setFont(indikateFont);
     sbDeepBraking = MakeButton(pnlControls, "sbDeepBraking", "Глубокое торм.");
     sbFurLough = MakeButton(pnlControls, "sbFurLough", "Отпуск");

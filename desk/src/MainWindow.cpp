@@ -93,6 +93,9 @@ void TfrmMain::FormCreate() {
         return PageTabLook(active, false);
     });
     pcDirections = tabs;
+    QFont tabFont = pcDirections->tabBar()->font();
+    tabFont.setPointSize(DesignTextFontSize);
+    pcDirections->tabBar()->setFont(tabFont);
     pcDirections->setObjectName("pcDirections");
     pcDirections->setDocumentMode(false);
     journalPage_ = new TJournalPage(pcDirections);
@@ -125,6 +128,7 @@ void TfrmMain::FormCreate() {
     connect(pcDirections, &QTabWidget::currentChanged, this, [this](int page) { DirectionChanged(page); });
     UpdateControls();
     ShowDirectionCaption();
+    SaveLayout();
 }
 
 bool TfrmMain::OnChannelUpdate(void* owner, int controller, int channel) {
@@ -265,8 +269,10 @@ void TfrmMain::DirectionChanged(int page) {
         TDirectionView* d = directions_[i];
         const bool current = pcDirections->widget(page) == d->Sheet();
         d->SetSelected(current);
-        if (current)
+        if (current) {
             d->Build();
+            d->Scale(scale_.Ky, scale_.Kx);
+        }
     }
     UpdateControls();
 }

@@ -75,6 +75,40 @@ TEST_F(MainLookTest, TabsShowWhereTheTrainIs) {
     frm->close();
 }
 
+// The window's fonts follow its size from the 800 x 600 it was designed at:
+// on a 1366 x 768 screen and on a large one every caption fits its button
+// and the window keeps the size it was given.
+TEST_F(MainLookTest, FontsFollowTheWindowAndCaptionsFit) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->show();
+    auto* begin = frm->findChild<QPushButton*>("sbBegin");
+    const double design = begin->font().pointSizeF();
+    ASSERT_GT(design, 0);
+    frm->findChild<QTabWidget*>("pcDirections")->setCurrentIndex(2);
+    struct Case {
+        int width, height;
+        const char* shot;
+    };
+    for (const Case& c : {Case{1366, 740, "scaled-1366x768"}, Case{1920, 1050, "scaled-1920x1080"},
+                          Case{800, 600, "scaled-800x600"}}) {
+        frm->resize(c.width, c.height);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frm->size() == QSize(c.width, c.height); }, 5000));
+        const double factor = desk::FontFactor(desk::ClientScale(c.width, c.height));
+        EXPECT_EQ(begin->font().pointSize(), desk::ScaledFontSize(design, factor)) << c.shot;
+        QApplication::processEvents();
+        // At its smallest the window is narrower than eight captions.
+        for (QPushButton* b : frm->findChild<QWidget*>("pnlControls")->findChildren<QPushButton*>()) {
+            if (!b->isVisible() || c.width == 800)
+                continue;
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width())
+                << c.shot << " " << b->text().toStdString();
+        }
+        EXPECT_EQ(frm->size(), QSize(c.width, c.height)) << c.shot;
+        Shot(*frm, c.shot);
+    }
+}
+
 // A radio station with StartServer on starts the program that `Server`
 // names, from under the program's folder, with no arguments.
 TEST_F(MainLookTest, TheDataCollectionProgramIsStartedFromTheProgramFolder) {
