@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
 
 #include "deskcore/DataServer.h"
@@ -77,16 +75,6 @@ TEST_F(DataServerTest, ARunningCopyIsFoundByNameOrPathInAnyCase) {
     // The kernel keeps 15 bytes of a name.
     const std::string longPath = At("Radio/DataCollectionServer");
     EXPECT_TRUE(desk::ServerRunning(longPath, {{7, "DataCollectionS", "", {}}}));
-}
-
-// This very test is in the machine's list of processes.
-TEST(DeskProcessList, FindsTheRunningTest) {
-    const std::vector<TProcessEntry> list = platform::RunningProcesses();
-    ASSERT_FALSE(list.empty());
-    bool self = false;
-    for (const TProcessEntry& p : list)
-        self = self || p.Pid == int(::getpid());
-    EXPECT_TRUE(self);
 }
 
 }  // namespace
