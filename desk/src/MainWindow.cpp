@@ -194,8 +194,7 @@ void TfrmMain::StartDataServer() {
     server.setProgram(Q(plan.Path));
     server.setArguments({});
     server.setWorkingDirectory(QFileInfo(Q(plan.Path)).absolutePath());
-    qint64 pid = 0;
-    if (server.startDetached(&pid)) {
+    if (server.startDetached()) {
         app::WriteLog(app::logSystem, "Запущена программа сбора данных " + plan.Path);
         return;
     }
