@@ -253,6 +253,7 @@ void TDirectionView::ChannelTabChange(int page) {
                 free.push_back(track);
         }
         ui::TfrmNewTrain dialog(*ovsys::System().Settings, sheet_->window());
+        dialog.ScaleTo(scale_.Kx, scale_.Ky);
         if (dialog.ChooseTrack(direction_, free) != QDialog::Accepted || dialog.ChosenTrack() == -1) {
             Restore();
             return;
