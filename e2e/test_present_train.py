@@ -1,13 +1,38 @@
 """Present a train on a track of the direction whose tabs are tracks, begin
 the inspection, press charging, and see the controller take the new
 set-point; SIGTERM then ends the busy channel and the stand takes the base
-pressure once more."""
+pressure once more. The busy track's tab is painted blue, which the
+accessibility interface cannot tell: its colour is read off the screen."""
+import os
+import re
 import signal
+import subprocess
 
 import ovit_e2e as e
 
 TRACK_TAB = "Путь № Путь 4"
 CHANNEL = "2:2"  # COM2, the controller of track 4
+
+
+BUSY_BLUE = (0x1F, 0x4F, 0xB8)  # a shown tab whose channel is busy
+
+
+def tab_colour(s, node):
+    """The colour of `node`'s tab on the screen, near its right edge where
+    neither the icon nor the caption is drawn."""
+    box = node.queryComponent().getExtents(e.pyatspi.DESKTOP_COORDS)
+    probe = os.path.join(s.work, "probe.png")
+    subprocess.run(["import", "-display", ":%d" % s.display, "-window", "root", probe],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+    out = subprocess.run(["convert", probe, "-format", "%%[pixel:p{%d,%d}]" % (box.x + box.width - 4,
+                                                                             box.y + box.height // 2), "info:-"],
+                         capture_output=True, text=True, timeout=20).stdout
+    numbers = [int(n) for n in re.findall(r"\d+", out)[:3]]
+    return tuple(numbers) if len(numbers) == 3 else None
+
+
+def near(colour, want):
+    return colour is not None and all(abs(a - b) <= 8 for a, b in zip(colour, want))
 
 
 def target(s):
@@ -23,10 +48,13 @@ def main():
         s.press(s.wait_node(app, "the direction tab", role="page tab", name="Нечётная горловина"))
         track = s.wait_node(app, "the track tab", role="page tab", name=TRACK_TAB, showing=True)
         s.screenshot("direction")
+        if near(tab_colour(s, track), BUSY_BLUE):
+            raise e.E2EFailure("an idle track's tab is painted as busy")
         s.press(track)
         box = s.dialog_with_text(app, "Предъявить состав к опробованию?")
         s.screenshot("present-question")
         s.answer(box, "Да")
+        e.wait_for("the busy track's tab painted blue", lambda: near(tab_colour(s, track), BUSY_BLUE))
 
         begin = s.wait_node(app, "Начать осмотр", role="push button", name="Начать осмотр")
         e.wait_for("Начать осмотр enabled", lambda: s.enabled(begin))

@@ -8,9 +8,11 @@
 #include "VU45Form.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
+#include "deskcore/VU45Rules.h"
 #include "platform/Clock.h"
 #include "system/System.h"
 #include "ui/GraphControl.h"
+#include "ui/MessageBox.h"
 #include "ui/ViewHelpers.h"
 
 namespace desk {
@@ -109,7 +111,8 @@ void TChannelView::Begin(int startMode, bool radio) {
 }
 
 void TChannelView::End(bool withSaveQuestion) {
-    form_->AskToSave = withSaveQuestion;
+    // Results already stored are not offered for saving a second time.
+    form_->AskToSave = withSaveQuestion && !test_.Saved;
     RequestMode(app::modNone);
     if (form_->FormMode() != app::modNone || test_.Mode() != app::modNone)
         return;
@@ -119,6 +122,15 @@ void TChannelView::End(bool withSaveQuestion) {
     if (OnTestEnded)
         OnTestEnded(*this);
     SetIcon(iconIdle);
+}
+
+bool TChannelView::SaveResults() {
+    if (!form_->Finish()) {
+        ui::ErrorBox(SaveFailedText);
+        return false;
+    }
+    test_.Saved = true;
+    return true;
 }
 
 void TChannelView::StartFeelingSearch() {

@@ -41,6 +41,9 @@ public:
     void RequestMode(int mode);
     // Ends the test; returns once the channel is idle again.
     void End(bool withSaveQuestion);
+    // Stores the results now; the train stays. False (and the operator
+    // told) when the journal refused them.
+    bool SaveResults();
     void StartFeelingSearch();
     void StartNarrowingSearch();
     void ClearDiagnostic();

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ChannelView.h"
+#include "OwnerTabs.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
 #include "system/System.h"
@@ -25,6 +26,7 @@ namespace desk {
 namespace {
 constexpr int PanelWidth = 145;
 constexpr int PreviewHeight = 155;
+constexpr int ChannelFontSize = 10;  // the channel tabs' design size
 
 QString TabCaption(int n) {
     return QString("   %1  ").arg(n);
@@ -116,9 +118,15 @@ void TDirectionView::Build() {
     panelLayout->addWidget(scroll_, 1);
     layout->addWidget(panel_);
 
-    pages_ = new QTabWidget(sheet_);
+    auto* tabs = new TOwnerTabs(sheet_);
+    // Tab 0 is hidden: tab k is channel view k - 1.
+    tabs->SetLook([this](int index) {
+        const bool busy = index >= 1 && index <= int(channels_.size()) && channels_[size_t(index - 1)]->IsBusy();
+        return PageTabLook(index == pages_->currentIndex(), busy);
+    });
+    pages_ = tabs;
     pages_->setObjectName("pcChannels");
-    QFont font("Courier New", 10);
+    QFont font("Courier New", ChannelFontSize);
     font.setBold(true);
     pages_->tabBar()->setFont(font);
     auto* background = new QLabel(pages_);
@@ -245,6 +253,7 @@ void TDirectionView::ChannelTabChange(int page) {
                 free.push_back(track);
         }
         ui::TfrmNewTrain dialog(*ovsys::System().Settings, sheet_->window());
+        dialog.ScaleTo(scale_.Kx, scale_.Ky);
         if (dialog.ChooseTrack(direction_, free) != QDialog::Accepted || dialog.ChosenTrack() == -1) {
             Restore();
             return;
@@ -329,10 +338,25 @@ void TDirectionView::CurvePoint(TChannelView& view, const TCurvePoint& point) {
         preview->AddPoint(point.Mode, QString(), point.Feed, point.Flow, point.Pressure, point.Time);
 }
 
+bool TDirectionView::Expanded() const {
+    return slideButton_->text() == "<<";
+}
+
+void TDirectionView::Scale(double ky, double kx) {
+    if (!built_ || !ScaleChanged(scale_, {kx, ky}))
+        return;
+    scale_ = {kx, ky};
+    QFont font = pages_->tabBar()->font();
+    font.setPointSize(ScaledFontSize(ChannelFontSize, FontFactor(scale_)));
+    pages_->tabBar()->setFont(font);
+    if (Expanded())
+        panel_->setFixedWidth(ScaledLength(PanelWidth, kx));
+}
+
 void TDirectionView::Slide() {
-    const bool expanded = scroll_->isVisible();
+    const bool expanded = Expanded();
     scroll_->setVisible(!expanded);
-    panel_->setFixedWidth(expanded ? slideButton_->sizeHint().width() + 2 : PanelWidth);
+    panel_->setFixedWidth(expanded ? slideButton_->sizeHint().width() + 2 : ScaledLength(PanelWidth, scale_.Kx));
     slideButton_->setText(expanded ? ">>" : "<<");
     for (size_t i = 0; i < previews_.size(); ++i)
         if (channels_[i]->IsBusy())

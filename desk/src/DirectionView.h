@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "deskcore/FontScale.h"
+
 class QScrollArea;
 class QTabWidget;
 class QToolButton;
@@ -30,6 +32,9 @@ public:
     ~TDirectionView() override;
 
     void Build();
+    // The main window's factors: the channel tabs' font and the slide
+    // panel's width follow them.
+    void Scale(double ky, double kx);
     bool Built() const { return built_; }
     void SetSelected(bool on) { selected_ = on; }
     bool Selected() const { return selected_; }
@@ -61,6 +66,7 @@ private:
     void TestEnded(TChannelView& view);
     void CurvePoint(TChannelView& view, const TCurvePoint& point);
     void Slide();
+    bool Expanded() const;
     const app::TDirection* Settings() const;
     void AddChannel(int controller, int channel, const QString& caption, int track);
 
@@ -71,6 +77,7 @@ private:
     bool built_ = false;
     bool restoring_ = false;
     int previous_ = -1;
+    TScale scale_;
     QWidget* panel_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QToolButton* slideButton_ = nullptr;

@@ -26,8 +26,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     b->setAccessibleName(caption.trimmed());
     b->setCheckable(checkable);
     b->setEnabled(false);
-    b->setMinimumHeight(32);
+    b->setMinimumHeight(DesignButtonHeight);
     QFont font = b->font();
+    font.setPointSize(DesignButtonFontSize);
     font.setBold(true);
     b->setFont(font);
     return b;
@@ -56,14 +57,13 @@ void TfrmMain::LayoutButtons() {
     pnlIndikate->setFrameShadow(QFrame::Sunken);
     QFont indikateFont = pnlIndikate->font();
     indikateFont.setBold(true);
-    indikateFont.setPointSize(indikateFont.pointSize() + 2);
+    indikateFont.setPointSize(DesignButtonFontSize + 2);
     pnlIndikate->setFont(indikateFont);
     sbDeepBraking = MakeButton(pnlControls, "sbDeepBraking", "Глубокое торм.");
     sbFurLough = MakeButton(pnlControls, "sbFurLough", "Отпуск");
     sbEnd = MakeButton(pnlControls, "sbEnd", "Закончить");
     sbSaveMeas = MakeButton(pnlControls, "sbSaveMeas", "Сохранить");
-    // Saving stores the certificate, which the certificate form fills in.
-    sbSaveMeas->setToolTip("Сохранение появится вместе с формой ВУ-45");
+    sbSaveMeas->setToolTip("Сохранить данные в журнале работы, не заканчивая опробования");
     btnZerro = MakeButton(pnlControls, "btnZerro", "0");
     btnZerro->setAccessibleName("Сброс давления до 0");
     btnZerro->setToolTip("Сброс давления до 0");
@@ -133,8 +133,7 @@ void TfrmMain::ApplyControls(const TControlState& s) {
     for (int c = 0; c < CellCount; ++c)
         if (c != 9 && c != cellIndikate)
             cells_[size_t(c)]->setEnabled(s.Enabled[size_t(c)]);
-    // Saving waits for the certificate form: never a dead click.
-    sbSaveMeas->setEnabled(false);
+    sbSaveMeas->setEnabled(s.SaveEnabled);
     cbRadio->setVisible(s.RadioVisible);
     cbRadio->setChecked(s.RadioChecked);
     cbRadio->setText(QString::fromStdString(s.RadioCaption));
@@ -208,7 +207,10 @@ void TfrmMain::EndClicked() {
 }
 
 void TfrmMain::SaveClicked() {
-    // Enabled once the certificate form can store the results.
+    TChannelView* v = SelectedChannel();
+    if (v && ui::MessageBox("Сохранить данные в журнале работы?", ui::mkConfirmation, ui::mbYes | ui::mbNo,
+                            "Завершение опробования") == ui::mrYes)
+        v->SaveResults();
     UpdateControls();
 }
 

@@ -26,13 +26,16 @@ void TfrmMain::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName("sbStatus");
     bar->setToolTip("Отображаются:\r\n-направление\r\n- давление НМ\r\n- текущее время\r\n- текущая дата");
-    QFont font("Courier New");
+    QFont font("Courier New", DesignTextFontSize);
     font.setStyleHint(QFont::Monospace);
-    const int widths[] = {300, 60, 190, 170, 70};
     for (size_t i = 0; i < panels_.size(); ++i) {
         panels_[i] = new QLabel(bar);
         panels_[i]->setFont(font);
-        panels_[i]->setMinimumWidth(widths[i]);
+        // The first panel takes what the others leave (ScaleControls).
+        if (i == 0)
+            panels_[i]->setMinimumWidth(1);
+        else
+            panels_[i]->setFixedWidth(PanelWidths[i]);
         panels_[i]->setFrameShape(QFrame::Panel);
         panels_[i]->setFrameShadow(QFrame::Sunken);
         bar->addWidget(panels_[i], i == 0 ? 1 : 0);

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QProcess>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -14,11 +16,15 @@
 #include "ChannelView.h"
 #include "DirectionView.h"
 #include "JournalPage.h"
+#include "OwnerTabs.h"
 #include "app/Log.h"
 #include "app/Settings.h"
+#include "deskcore/DataServer.h"
 #include "deskcore/StartTexts.h"
 #include "desk/QtBridge.h"
 #include "journal/VoktDataBase.h"
+#include "platform/Paths.h"
+#include "platform/ProcessList.h"
 #include "system/System.h"
 #include "ui/MessageBox.h"
 #include "ui/ViewHelpers.h"
@@ -74,7 +80,22 @@ void TfrmMain::FormCreate() {
     pnlControls->setObjectName("pnlControls");
     LayoutButtons();
     layout->addWidget(pnlControls);
-    pcDirections = new QTabWidget(central);
+    auto* tabs = new TOwnerTabs(central);
+    // A direction where a train is selected shows it on its tab.
+    tabs->SetLook([this](int index) {
+        const bool active = index == pcDirections->currentIndex();
+        QWidget* page = pcDirections->widget(index);
+        if (page == tsJournal)
+            return JournalTabLook(active);
+        for (TDirectionView* d : directions_)
+            if (d->Sheet() == page)
+                return PageTabLook(active, d->SelectedChannel() != nullptr);
+        return PageTabLook(active, false);
+    });
+    pcDirections = tabs;
+    QFont tabFont = pcDirections->tabBar()->font();
+    tabFont.setPointSize(DesignTextFontSize);
+    pcDirections->tabBar()->setFont(tabFont);
     pcDirections->setObjectName("pcDirections");
     pcDirections->setDocumentMode(false);
     journalPage_ = new TJournalPage(pcDirections);
@@ -90,6 +111,8 @@ void TfrmMain::FormCreate() {
         initOk_ = OpenJournal();
     if (!initOk_)
         return;
+    if (settings.StartServer)
+        StartDataServer();
     BuildDirections();
     if (!initOk_)
         return;
@@ -105,6 +128,7 @@ void TfrmMain::FormCreate() {
     connect(pcDirections, &QTabWidget::currentChanged, this, [this](int page) { DirectionChanged(page); });
     UpdateControls();
     ShowDirectionCaption();
+    SaveLayout();
 }
 
 bool TfrmMain::OnChannelUpdate(void* owner, int controller, int channel) {
@@ -146,6 +170,37 @@ bool TfrmMain::OpenJournal() {
         ui::ErrorBox(Q(e.what()));
         return false;
     }
+}
+
+void TfrmMain::StartDataServer() {
+    const app::TVoktSettings& settings = *ovsys::System().Settings;
+    const TServerPlan plan =
+        PlanDataServer(settings.EnableRadio, settings.Server, platform::ProgramFolder(), platform::RunningProcesses());
+    switch (plan.Step) {
+    case TServerStep::None:
+    case TServerStep::Running:
+        return;
+    case TServerStep::NotSet:
+    case TServerStep::Missing:
+        app::WriteLog(app::logSystem, plan.Message);
+        ui::ErrorBox(Q(plan.Message));
+        return;
+    case TServerStep::Start:
+        break;
+    }
+    // Started directly with no arguments, never through a shell; it runs on
+    // after this program ends.
+    QProcess server;
+    server.setProgram(Q(plan.Path));
+    server.setArguments({});
+    server.setWorkingDirectory(QFileInfo(Q(plan.Path)).absolutePath());
+    if (server.startDetached()) {
+        app::WriteLog(app::logSystem, "Запущена программа сбора данных " + plan.Path);
+        return;
+    }
+    const std::string text = ServerFailedText(plan.Path, server.errorString().toStdString());
+    app::WriteLog(app::logSystem, text);
+    ui::ErrorBox(Q(text));
 }
 
 void TfrmMain::BuildDirections() {
@@ -213,8 +268,10 @@ void TfrmMain::DirectionChanged(int page) {
         TDirectionView* d = directions_[i];
         const bool current = pcDirections->widget(page) == d->Sheet();
         d->SetSelected(current);
-        if (current)
+        if (current) {
             d->Build();
+            d->Scale(scale_.Ky, scale_.Kx);
+        }
     }
     UpdateControls();
 }

@@ -42,6 +42,9 @@ public:
     // of this moment.
     QString ChannelUpdate(double pressure, double feed, double flow);
     void AddInfoLine(const QString& text);
+    // Stores the certificate while the train stays on the channel (radio
+    // mode off, end time now); false when the journal refused it.
+    bool Finish();
 
     bool AskToSave = true;
     bool Saved = false;

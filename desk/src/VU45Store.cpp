@@ -25,6 +25,18 @@ cert::TStamp Stamp(int64_t ms) {
 
 }  // namespace
 
+bool TfrmVU45::Finish() {
+    const bool radio = test_.RadioMode();
+    radioUsed_ = radioUsed_ || radio;
+    test_.SetRadioMode(false);
+    if (!StoreCertificate()) {
+        test_.SetRadioMode(radio);  // nothing changed: the train goes on as it was
+        return false;
+    }
+    Saved = true;
+    return true;
+}
+
 bool TfrmVU45::StoreCertificate() {
     app::TVoktSettings& settings = *ovsys::System().Settings;
     journal::TVoktDataBase* journal = Journal ? Journal() : nullptr;

@@ -3,6 +3,7 @@
 // keeps the box's text for the test to read.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -38,6 +39,28 @@ private:
     QString button_;
     QString text_;
     QTimer timer_;
+};
+
+// Closes the print preview the certificate goes to after saving.
+class TPreviewCloser {
+public:
+    TPreviewCloser() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QDialog*>(w);
+                    d && d->isVisible() && d->windowTitle() == "Предварительный просмотр") {
+                    closed_ = true;
+                    d->reject();
+                }
+        });
+        timer_.start();
+    }
+    bool Closed() const { return closed_; }
+
+private:
+    QTimer timer_;
+    bool closed_ = false;
 };
 
 }  // namespace desk::test

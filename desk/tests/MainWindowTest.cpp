@@ -14,6 +14,7 @@
 #include "algo/Diagnostic.h"
 #include "app/Settings.h"
 #include "BoxAnswer.h"
+#include "DeskStation.h"
 #include "desk/MainWindow.h"
 #include "desk/QtBridge.h"
 #include "journal/JournalPrompts.h"
@@ -45,45 +46,13 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvi
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest() {
-        const std::string source = std::getenv("OVIT_SOURCE_DIR");
-        std::filesystem::copy(source + "/station", dir_.Path(), std::filesystem::copy_options::recursive);
-        sim_ = std::make_unique<sim::testing::TStandSim>(dir_.Path());
-        platform::SetProgramFolder(dir_.Path());
-        setenv("OVIT_COM_DIR", sim_->PortsDir().c_str(), 1);
-        // A journal made beforehand: the window then opens it without asking.
-        app::TVoktSettings settings;
-        settings.Load(platform::JoinPath(dir_.Path(), "config.ini"));
-        journal::TScriptedPrompts prompts(true);
-        journal::TVoktDataBase db(settings.JournalDB, settings, prompts);
-        db.OpenJournal();
-    }
-    ~MainWindowTest() override { unsetenv("OVIT_COM_DIR"); }
+    static void PresentOnTrack4(desk::TfrmMain& frm) { desk::test::PresentOnTrack4(frm); }
+    static int Mode(int controller, int channel) { return desk::test::ChannelMode(controller, channel); }
 
-    QTabWidget* Tabs(QWidget* root, const char* name) { return root->findChild<QTabWidget*>(name); }
-
-    // Presents a train on track 4 of "Нечётная горловина".
-    void PresentOnTrack4(desk::TfrmMain& frm) {
-        QTabWidget* directions = Tabs(&frm, "pcDirections");
-        ASSERT_NE(directions, nullptr);
-        directions->setCurrentIndex(2);
-        QTabWidget* channels = Tabs(directions->currentWidget(), "pcChannels");
-        ASSERT_NE(channels, nullptr);
-        ASSERT_EQ(channels->tabText(1), "Путь № Путь 4");
-        TBoxAnswer yes("Да");
-        channels->setCurrentIndex(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
-        EXPECT_EQ(yes.Text(), "Предъявить состав к опробованию?");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Mode(1, 0) == 0; }, 5000));
-    }
-
-    static int Mode(int controller, int channel) {
-        const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(controller, channel);
-        return !d || d->Mode == algo::ModeNoneByte ? -1 : d->Mode;
-    }
-
-    testutil::TempDir dir_;
-    std::unique_ptr<sim::testing::TStandSim> sim_;
+    desk::test::TDeskStation station_;
+    // The station's folder and its stand, by the names the tests use.
+    const desk::test::TDeskStation& dir_ = station_;
+    sim::testing::TStandSim* const sim_ = &station_.Sim();
 };
 
 TEST_F(MainWindowTest, ClosingAsksOnceAboutUnsavedResultsAndEndsTheChannelOnYes) {
@@ -168,27 +137,7 @@ TEST_F(MainWindowTest, StandErrorsShowOneBoxAMinuteAndAreAllLogged) {
 
 namespace {
 
-// Closes the print preview the certificate goes to after saving.
-class TPreviewCloser {
-public:
-    TPreviewCloser() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QDialog*>(w);
-                    d && d->isVisible() && d->windowTitle() == "Предварительный просмотр") {
-                    closed_ = true;
-                    d->reject();
-                }
-        });
-        timer_.start();
-    }
-    bool Closed() const { return closed_; }
-
-private:
-    QTimer timer_;
-    bool closed_ = false;
-};
+using desk::test::TPreviewCloser;
 
 TEST_F(MainWindowTest, ARefusedSaveIsReportedAndTheTrainStaysUntilItIsSaved) {
     auto frm = std::make_unique<desk::TfrmMain>();

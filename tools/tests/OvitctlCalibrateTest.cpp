@@ -3,7 +3,7 @@
 #if __has_include("sim/testing/StandSim.h")
 #include "platform/Process.h"
 #include "sim/testing/StandSim.h"
-#include "RunOvitctl.h"
+#include "SimStation.h"
 
 #include <gtest/gtest.h>
 
@@ -34,24 +34,21 @@ std::optional<double> Reading(const std::string& line) {
 }
 
 TEST(OvitctlCalibrate, DriftedSensorReadsTheTruePressureAfterSaveAndRestart) {
-    TTempDir work;
-    const std::string home = CopyDemoStation(work.Path() + "/station");
-    sim::testing::TStandSim standsim(home);
+    tooltest::TSimStation station;
     // A tight pipe, so the flow settles below the threshold; a sensor 5 % high.
-    ASSERT_EQ(standsim.Control(std::string("set ") + Channel00 + " leak 0"), "ok");
-    ASSERT_EQ(standsim.Control(std::string("set ") + Channel00 + " sensor 1.05 0"), "ok");
+    ASSERT_EQ(station.Sim.Control(std::string("set ") + Channel00 + " leak 0"), "ok");
+    ASSERT_EQ(station.Sim.Control(std::string("set ") + Channel00 + " sensor 1.05 0"), "ok");
 
-    const RunResult cal =
-        tooltest::RunOvitctl(work.Path(), "--home " + home + " calibrate 0:0 --save", standsim.PortsDir());
+    const RunResult cal = station.Run("calibrate 0:0 --save");
     ASSERT_EQ(cal.code, 0) << cal.out << cal.err;
     EXPECT_TRUE(Contains(cal.out, "Точка 5,000 атм: датчик 5,2")) << cal.out;
-    EXPECT_TRUE(Contains(cal.out, "Сохранено в " + home + "/config.ini, раздел Controler0_Channel0")) << cal.out;
+    EXPECT_TRUE(Contains(cal.out, "Сохранено в " + station.Home + "/config.ini, раздел Controler0_Channel0")) << cal.out;
 
     // The next start: the channel must come up with the saved curve.
     platform::TChildProcess monitor;
     std::string error;
-    ASSERT_TRUE(monitor.Start(OVITCTL_PATH, {"--home", home, "monitor", "--target", "0:0:4"},
-                              {"OVIT_COM_DIR=" + standsim.PortsDir()}, &error))
+    ASSERT_TRUE(monitor.Start(OVITCTL_PATH, {"--home", station.Home, "monitor", "--target", "0:0:4"},
+                              {"OVIT_COM_DIR=" + station.Sim.PortsDir()}, &error))
         << error;
     std::string out;
     std::optional<double> previous;
@@ -69,25 +66,22 @@ TEST(OvitctlCalibrate, DriftedSensorReadsTheTruePressureAfterSaveAndRestart) {
         }
         previous = p;
     }
-    const double truth = Number(standsim.Stats(Channel00).at("pressure"));
+    const double truth = Number(station.Sim.Stats(Channel00).at("pressure"));
     EXPECT_EQ(monitor.Terminate(10000), 0);
     EXPECT_NEAR(reading, truth, 0.05) << out;
 }
 
 TEST(OvitctlCalibrate, AFlowThatNeverSettlesSavesNothing) {
-    TTempDir work;
-    const std::string home = CopyDemoStation(work.Path() + "/station");
-    sim::testing::TStandSim standsim(home);
+    tooltest::TSimStation station;
     // A leaking hose: the meter never drops below the threshold.
-    ASSERT_EQ(standsim.Control(std::string("set ") + Channel00 + " leak 200"), "ok");
-    const std::string before = testutil::ReadAll(home + "/config.ini");
+    ASSERT_EQ(station.Sim.Control(std::string("set ") + Channel00 + " leak 200"), "ok");
+    const std::string before = testutil::ReadAll(station.Home + "/config.ini");
 
-    const RunResult cal = tooltest::RunOvitctl(work.Path(), "--home " + home + " calibrate 0:0 --targets load --save",
-                                               standsim.PortsDir());
+    const RunResult cal = station.Run("calibrate 0:0 --targets load --save");
     EXPECT_EQ(cal.code, 1) << cal.out << cal.err;
     EXPECT_TRUE(Contains(cal.out, "Не удалось стабилизироваться")) << cal.out;
     EXPECT_FALSE(Contains(cal.out, "Сохранено")) << cal.out;
-    EXPECT_EQ(testutil::ReadAll(home + "/config.ini"), before);
+    EXPECT_EQ(testutil::ReadAll(station.Home + "/config.ini"), before);
 }
 
 TEST(OvitctlCalibrate, RefusesWhatItCannotDo) {

@@ -2,7 +2,7 @@
 // controllers that take them and controllers that do not.
 #if __has_include("sim/testing/StandSim.h")
 #include "sim/testing/StandSim.h"
-#include "RunOvitctl.h"
+#include "SimStation.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,7 @@ using tooltest::CopyDemoStation;
 using tooltest::RunResult;
 
 TEST(OvitctlService, ControllerCommandsAndTheirFailures) {
-    TTempDir work;
-    const std::string home = CopyDemoStation(work.Path() + "/station");
-    sim::testing::TStandSim standsim(home);
+    tooltest::TSimStation station;
     struct Case {
         const char* control;  // the simulator's fault first, when any
         const char* args;
@@ -37,15 +35,14 @@ TEST(OvitctlService, ControllerCommandsAndTheirFailures) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         if (c.control) {
-            ASSERT_EQ(standsim.Control(c.control), "ok");
+            ASSERT_EQ(station.Sim.Control(c.control), "ok");
         }
-        const RunResult r =
-            tooltest::RunOvitctl(work.Path(), "--home " + home + " service 0 " + c.args, standsim.PortsDir());
+        const RunResult r = station.Run(std::string("service 0 ") + c.args);
         EXPECT_EQ(r.code, c.code) << r.out << r.err;
         EXPECT_TRUE(Contains(r.out, c.out)) << r.out << r.err;
     }
     // The threshold went out as the regulator's code of 0.5 atm.
-    EXPECT_EQ(standsim.Stats("48")["output"], "0.4999");  // the code truncates
+    EXPECT_EQ(station.Sim.Stats("48")["output"], "0.4999");  // the code truncates
 }
 
 TEST(OvitctlService, RefusesWhatItCannotDo) {

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
 
 #include "GraphOverlay.h"
@@ -22,6 +23,15 @@ constexpr int kPrintMarkWidth = 41;
 constexpr int kPrintMarkHeight = 25;
 constexpr double kHintReach = 5;  // pixels
 constexpr int kLabelFontPixels = 11;
+
+// The box moved (not shrunk) so that it lies inside `plot`; a box larger
+// than the plot keeps its top left corner on the plot's.
+QRectF InsidePlot(QRectF box, const QRectF& plot)
+{
+    box.moveLeft(std::max(plot.left(), std::min(box.left(), plot.right() - box.width())));
+    box.moveTop(std::max(plot.top(), std::min(box.top(), plot.bottom() - box.height())));
+    return box;
+}
 }  // namespace
 
 TGraphOverlay::TGraphOverlay(TGraphControl* owner) : owner_(owner) { setZValue(1000); }
@@ -136,9 +146,11 @@ void TGraphControl::PaintTextLabel(QPainter* painter, const TGraphLabel& label, 
     lastRight_ = x + w / 2 + 5;
     lastBottom_ = y + h / 2 + 5;
 
+    // A label at the window's edge stays inside the plot: on a printed strip
+    // the first one would otherwise cover the pressure scale's numbers.
+    const QRectF box = InsidePlot(QRectF(x - w / 2 - 3, y - h / 2 - 3, w + 6, h + 6), chart_->plotArea());
     painter->setPen(QPen(kMaroon, 2));
-    painter->drawLine(QPointF(x, y0), QPointF(x, y));
-    const QRectF box(x - w / 2 - 3, y - h / 2 - 3, w + 6, h + 6);
+    painter->drawLine(QPointF(x, y0), QPointF(x, box.center().y()));
     painter->setPen(QPen(Qt::gray, 1));
     painter->setBrush(kLabelFill);
     painter->drawRect(box);

@@ -235,6 +235,31 @@ TEST(GraphControl, NeighbouringLabelsAreStackedAndFlagsColoured)
     EXPECT_EQ(g.DrawnLabels()[0].Text, "Пл. 0,4");
 }
 
+// A printed strip's first label sits on the window's left edge and a high
+// pressure's label at its top: both boxes stay inside the plot, so neither
+// covers the pressure scale's numbers or the strip's title.
+TEST(GraphControl, LabelBoxesStayInsideThePlot)
+{
+    TGraphControl g(nullptr, Atm());
+    g.PrepareForPrint(true, Qt::BDiagPattern, QDateTime());
+    g.AddPoint(3, "", 6, 200, 5, 0);
+    g.AddPoint(3, "Пл. 0,4#0", 6, 200, 5, 0.01);
+    for (int s = 60; s <= 20 * 60; s += 30)
+        g.AddPoint(s < 600 ? 3 : 5, "", 6, 200, s < 900 ? 5 : 7.95, s / 60.0);
+    g.AddPoint(5, "Максимум", 6, 200, 7.95, 20.5);
+    g.Flush();
+    ASSERT_FALSE(g.ToImage().isNull());
+    const QRectF plot = g.Chart()->plotArea();
+    const std::vector<TDrawnLabel>& d = g.DrawnLabels();
+    ASSERT_GE(d.size(), 3u);
+    for (const TDrawnLabel& label : d) {
+        if (label.Text.isEmpty())
+            continue;  // a picture mark
+        EXPECT_TRUE(plot.contains(label.Box)) << label.Text.toStdString() << " box " << label.Box.left() << ","
+                                              << label.Box.top() << " plot " << plot.left() << "," << plot.top();
+    }
+}
+
 TEST(GraphControl, MarksNeedTheirPicturesAndTheTapSetting)
 {
     TMarkFolder folder;

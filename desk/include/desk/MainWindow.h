@@ -3,11 +3,13 @@
 // drive the selected channel, the status bar and the menus. It brings the
 // core up when created and takes it down in order when destroyed.
 #include <QMainWindow>
+#include <QPointer>
 #include <array>
 #include <memory>
 #include <vector>
 
 #include "deskcore/Controls.h"
+#include "deskcore/FontScale.h"
 #include "deskcore/StatusRules.h"
 
 class QAction;
@@ -54,12 +56,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Start and stop (MainWindow.cpp).
     void FormCreate();
     bool CheckPorts();
     bool OpenJournal();
+    void StartDataServer();
     void BuildDirections();
     void DirectionChanged(int page);
     void SyncSelection();
@@ -87,6 +91,10 @@ private:
     static bool OnChannelUpdate(void* owner, int controller, int channel);
     void ShowStandError(const std::string& text);
     void Tick();
+
+    // Following the window's size (MainScale.cpp).
+    void SaveLayout();
+    void ScaleControls();
 
     // The menus (MainMenus.cpp).
     void BuildMenus();
@@ -123,6 +131,14 @@ private:
     std::array<QWidget*, CellCount> cells_{};
 
     std::array<QLabel*, 5> panels_{};
+    static constexpr std::array<int, 5> PanelWidths{300, 60, 190, 170, 70};
+    struct TDesignFont {
+        QPointer<QWidget> Widget;
+        double PointSize = 0;
+    };
+    std::vector<TDesignFont> designFonts_;
+    TScale scale_;
+    bool resizeEnabled_ = false;
     QTimer* Timer1 = nullptr;
     bool blink_ = false;
     TNoLinkCounter noLink_;
