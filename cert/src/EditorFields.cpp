@@ -1,5 +1,6 @@
 #include "cert/EditorFields.h"
 
+#include "app/Vocabulary.h"
 #include "cert/PressTable.h"
 #include "journal/VU45Proxy.h"
 
@@ -76,7 +77,7 @@ TEditorValue LoadValue(TEditorControl control, const std::string& text, const st
 int StoreEditedFields(journal::TVU45Proxy& record, const std::vector<std::pair<std::string, std::string>>& shown) {
     int set = 0;
     for (const auto& [field, text] : shown) {
-        if (!EditorControl(field) || record.FieldText(field) == text)
+        if (!EditorControl(field) || app::Trim(text).empty() || record.FieldText(field) == text)
             continue;
         if (record.SetFieldText(field, text))
             ++set;

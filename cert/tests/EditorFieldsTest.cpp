@@ -57,6 +57,7 @@ TEST(EditorFieldsTest, StoringSetsOnlyWhatChangedAndKeepsLockedValuesExact) {
     record.SetStoredValue("TimeBeginWork", std::string("08:10:00"));
     record.SetStoredValue("MiddleVagon6", std::string("12345678"));
     record.SetStoredValue("LocoSeries", std::string("2ТЭ10М"));
+    record.SetStoredValue("KPress", std::string("0,012 / 0,9"));
     record.ClearModified();
 
     const std::vector<std::pair<std::string, std::string>> shown = {
@@ -64,6 +65,8 @@ TEST(EditorFieldsTest, StoringSetsOnlyWhatChangedAndKeepsLockedValuesExact) {
         {"LocoSeries", "2ТЭ10М"},
         {"Bulk", "3600"},
         {"EndVagon", ""},
+        // The settings no longer list the stored slope: its box shows blank.
+        {"KPress", ""},
         // Fields the editor has no control for are never written.
         {"TimeBeginWork", "23:59"},
         {"MiddleVagon6", ""},
@@ -74,6 +77,7 @@ TEST(EditorFieldsTest, StoringSetsOnlyWhatChangedAndKeepsLockedValuesExact) {
     EXPECT_EQ(record.FieldText("Bulk"), "3600");
     EXPECT_TRUE(record.GetField(record.FieldIndex("Bulk")).Modified);
     EXPECT_FALSE(record.GetField(record.FieldIndex("EndVagon")).Value);
+    EXPECT_EQ(record.FieldText("KPress"), "0,012 / 0,9");
     EXPECT_EQ(record.GetField(record.FieldIndex("TimeBeginWork")).Value, "08:10:00");
     EXPECT_EQ(record.GetField(record.FieldIndex("MiddleVagon6")).Value, "12345678");
 }

@@ -157,6 +157,7 @@ void TJournalPage::BuildControls() {
     pmEditDB = new QMenu(this);
     pmEditDB->setObjectName("pmEditDB");
     pmEditDB->addAction("Удалить запись", this, [this] { DeleteSelectedRecord(); });
+    pmEditDB->addAction("Изменить данные поезда", this, [this] { EditSelectedRecord(); });
     ShowWagon(1);
 }
 

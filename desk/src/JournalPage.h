@@ -55,6 +55,11 @@ public:
 
     // The pop-up menu's delete, with its question.
     void DeleteSelectedRecord();
+    // The pop-up menu's "Изменить данные поезда" (JournalEdit.cpp): the
+    // editor completes the record, the journal takes the changes, the page
+    // shows them. A failed update is told and the list shows the record as
+    // stored.
+    void EditSelectedRecord();
 
     // The main window's Print menu (JournalPrint.cpp): made once, enabled
     // while the page shows dates.

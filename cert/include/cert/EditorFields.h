@@ -42,8 +42,10 @@ TEditorValue LoadValue(TEditorControl control, const std::string& text, const st
 
 // Writes the shown texts back: only a text that differs from what the
 // record shows is set, so a locked value keeps its stored form to the last
-// digit (a pressure shown rounded is not written back rounded). Returns the
-// number of fields set.
+// digit (a pressure shown rounded is not written back rounded). A blank text
+// never clears a stored value: the editor fills what is empty and nothing
+// else (a list whose stored entry the settings no longer hold shows blank).
+// Returns the number of fields set.
 int StoreEditedFields(journal::TVU45Proxy& record, const std::vector<std::pair<std::string, std::string>>& shown);
 
 // A record that came without table rows gets the rows typed in the editor;
