@@ -69,12 +69,15 @@ void TfrmEditor::BuildControls() {
     buttons->addWidget(btnSave);
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 1, 0, 1, 3);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 3);
     connect(btnSave, &QPushButton::clicked, this, [this] {
         StoreRecord();
         accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &TfrmEditor::reject);
-    setMinimumSize(960, 420);
+    setMinimumSize(1040, 440);
 }
 
 QLineEdit* TfrmEditor::Edit(const char* field, const char* caption) {
@@ -205,7 +208,8 @@ QWidget* TfrmEditor::BuildTable() {
     sgTable = new QTableWidget(table_->RowCount(), 3, box);
     sgTable->setObjectName("sgTable");
     sgTable->setAccessibleName("Таблица нажатий");
-    sgTable->setHorizontalHeaderLabels({"Нажатие на ось", "Кол-во осей", "Нажатие колодок"});
+    // The captions wrap as the narrow columns need.
+    sgTable->setHorizontalHeaderLabels({"Нажатие\nна ось", "Кол-во\nосей", "Нажатие\nколодок"});
     sgTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     sgTable->horizontalHeader()->setMinimumHeight(36);
     sgTable->verticalHeader()->hide();
