@@ -404,6 +404,10 @@ void TJournalPage::DeleteSelectedRecord() {
     }
     // Read the dates and the tests again: the deleted record never stays
     // selectable, whatever the held list was.
+    ReloadJournal();
+}
+
+void TJournalPage::ReloadJournal() {
     records_.reset();
     recordIndex_ = 0;
     ShowJournal(false);

@@ -48,6 +48,9 @@ public:
     void ShowJournalRecords(bool keep);
     void ShowRecord(bool keep);
     void FitJournalColumns();
+    // Drops the held tests and reads the dates again (after the journal
+    // changed under the page: an import, an archive move, a deletion).
+    void ReloadJournal();
 
     // The record the operator has chosen, or none.
     journal::TVU45Proxy* SelectedRecord() const;

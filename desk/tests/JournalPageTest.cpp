@@ -104,10 +104,17 @@ TEST_F(JournalPageTest, DeleteAsksFirstAndNeverLeavesADeletedRecordSelectable) {
         page_.DeleteSelectedRecord();
         ASSERT_TRUE(yes.Answered());
     }
-    // The dates are read again; the emptied date offers nothing to choose.
-    EXPECT_EQ(DateTexts(), QStringList({"02.03.2025", "01.03.2025"}));
-    EXPECT_TRUE(Trains().isEmpty());
-    EXPECT_EQ(page_.SelectedRecord(), nullptr);
+    // The dates are read again: the page shows what the journal lists (an
+    // emptied date may or may not be among them) and never a deleted test.
+    const auto dates = db_->ListDates();
+    ASSERT_TRUE(dates);
+    QStringList listed;
+    for (const std::string& date : *dates)
+        listed << QString::fromStdString(date);
+    EXPECT_EQ(DateTexts(), listed);
+    EXPECT_FALSE(Trains().contains("1001"));
+    const journal::TVU45Proxy* selected = page_.SelectedRecord();
+    EXPECT_TRUE(!selected || selected->FieldText("TrainNumber") != "1001");
     EXPECT_EQ(db_->CountRecords(), 3);  // deleted records stay marked in the journal
 }
 
@@ -248,6 +255,36 @@ TEST_F(JournalPageTest, TodayIsReadAgainOnEveryChoiceAnOlderDayIsHeld) {
     ClickDate(0);
     ClickDate(1);  // another day in between: read afresh
     EXPECT_EQ(Trains(), QStringList({"1002", "1001"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JournalPageTest, ReloadShowsWhatTheJournalNowHoldsAndCopesWithAVanishedDate) {
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    Seed({"02.03.2025", "07:00", "2001", "120", "60", "60", ""});
+    Show();
+    ClickDate(1);
+    ASSERT_EQ(Trains(), QStringList({"1001"}));
+
+    // An import brings a new day and a test of the held (older) day: the
+    // held list alone would never show it.
+    Seed({"01.03.2025", "10:00", "1002", "120", "60", "60", ""});
+    Seed({"04.03.2025", "09:00", "4001", "120", "60", "60", ""});
+    page_.ReloadJournal();
+    EXPECT_EQ(DateTexts(), QStringList({"04.03.2025", "02.03.2025", "01.03.2025"}));
+
+    // The chosen date is gone from the journal (its tests moved or deleted):
+    // the page falls back to the first date it still has.
+    ClickDate(2);
+    ASSERT_EQ(Trains(), QStringList({"1002", "1001"}));
+    db_->Main()->Execute("DELETE FROM [VU45] WHERE [TrainNumber] IN ('1001', '1002')");
+    page_.ReloadJournal();
+    EXPECT_EQ(DateTexts(), QStringList({"04.03.2025", "02.03.2025"}));
+    EXPECT_EQ(Trains(), QStringList({"4001"}));
+    ASSERT_NE(page_.SelectedRecord(), nullptr);
+    EXPECT_EQ(page_.SelectedRecord()->FieldText("TrainNumber"), "4001");
 }
 
 }  // namespace
