@@ -1,4 +1,5 @@
 #include "JournalPage.h"
+#include "JournalLegendPanel.h"
 
 #include "app/Settings.h"
 #include "cert/Density.h"
@@ -147,12 +148,23 @@ void TJournalPage::BuildControls() {
     cbAchingJ->setObjectName("cbAchingJ");
     cbAchingJ->setAccessibleName("Диагностика:");
     grid->addWidget(cbAchingJ, row++, 1);
+    btnComments = new QPushButton("Комментарии", info);
+    btnComments->setObjectName("btnComments");
+    // The comments window is not part of the program yet.
+    btnComments->setEnabled(false);
+    btnComments->setToolTip("Просмотр комментариев пока недоступен");
+    grid->addWidget(btnComments, row++, 1, Qt::AlignLeft);
     grid->setRowStretch(row, 1);
     top->addWidget(info, 2);
 
+    auto* chartRow = new QHBoxLayout;
+    chartRow->setSpacing(0);
     GraphControl1 = new ui::TGraphControl(right);
     GraphControl1->setObjectName("GraphControl1");
-    column->addWidget(GraphControl1, 3);
+    chartRow->addWidget(GraphControl1, 1);
+    legend_ = new TLegendPanel(right);
+    chartRow->addWidget(legend_);
+    column->addLayout(chartRow, 3);
 
     pmEditDB = new QMenu(this);
     pmEditDB->setObjectName("pmEditDB");
@@ -173,6 +185,12 @@ QLabel* TJournalPage::AddInfo(QGridLayout* grid, int row, const char* caption, c
     grid->addWidget(label, row, 0);
     grid->addWidget(value, row, 1);
     return value;
+}
+
+void TJournalPage::resizeEvent(QResizeEvent* event) {
+    // A new size starts the legend closed, so the chart gets the room.
+    legend_->SetState(0);
+    QWidget::resizeEvent(event);
 }
 
 void TJournalPage::SetJournal(journal::TVoktDataBase* db, app::TVoktSettings* settings) {

@@ -16,6 +16,7 @@ class QListWidget;
 class QMenu;
 class QTreeWidget;
 class QAction;
+class QPushButton;
 
 namespace app { class TVoktSettings; }
 namespace journal {
@@ -28,6 +29,8 @@ namespace reports { class TdmPrint; }
 namespace app { class TVoktPrintSetting; }
 
 namespace desk {
+
+class TLegendPanel;
 
 // "Дождитесь окончания операции с журналом."
 extern const char* const JournalBusyText;
@@ -86,6 +89,9 @@ public:
 signals:
     void JobFinished();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void BuildControls();
     QLabel* AddInfo(QGridLayout* grid, int row, const char* caption, const char* name);
@@ -126,6 +132,8 @@ private:
     QLabel* DensityJ = nullptr;
     QComboBox* cbAchingJ = nullptr;
     ui::TGraphControl* GraphControl1 = nullptr;
+    TLegendPanel* legend_ = nullptr;
+    QPushButton* btnComments = nullptr;
     QMenu* pmEditDB = nullptr;
 
     struct TPrintOption {

@@ -6,7 +6,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QApplication>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -285,6 +287,49 @@ TEST_F(JournalPageTest, ReloadShowsWhatTheJournalNowHoldsAndCopesWithAVanishedDa
     EXPECT_EQ(Trains(), QStringList({"4001"}));
     ASSERT_NE(page_.SelectedRecord(), nullptr);
     EXPECT_EQ(page_.SelectedRecord()->FieldText("TrainNumber"), "4001");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JournalPageTest, TheLegendOpensInTwoStepsAndANewSizeClosesIt) {
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    Show();
+    auto* open = page_.findChild<QToolButton*>("sbShowModesLegend");
+    auto* close = page_.findChild<QToolButton*>("sbCloseModesLegend");
+    auto* modes = page_.findChild<QWidget*>("pUnderModes");
+    auto* marks = page_.findChild<QWidget*>("pUnderMarks");
+    auto* chart = page_.findChild<QWidget*>("GraphControl1");
+    auto* legend = page_.findChild<QWidget*>("sbUnderlegend");
+    ASSERT_TRUE(open && close && modes && marks && chart && legend);
+    auto chartEndsAtLegend = [&] {
+        QApplication::processEvents();
+        const int chartRight = chart->mapTo(&page_, QPoint(chart->width(), 0)).x();
+        const int legendLeft = legend->mapTo(&page_, QPoint(0, 0)).x();
+        return chartRight <= legendLeft;
+    };
+    const int closedWidth = chart->width();
+    EXPECT_FALSE(modes->isVisible());
+    EXPECT_TRUE(chartEndsAtLegend());
+
+    open->click();
+    EXPECT_TRUE(modes->isVisible());
+    EXPECT_FALSE(marks->isVisible());
+    open->click();
+    EXPECT_TRUE(marks->isVisible());
+    EXPECT_FALSE(open->isVisible());
+    EXPECT_TRUE(chartEndsAtLegend());
+    EXPECT_LT(chart->width(), closedWidth);
+
+    close->click();
+    EXPECT_TRUE(modes->isVisible());
+    EXPECT_FALSE(marks->isVisible());
+    open->click();
+    page_.resize(1100, 600);
+    QApplication::processEvents();
+    EXPECT_FALSE(modes->isVisible());
+    EXPECT_TRUE(open->isVisible());
 }
 
 }  // namespace
