@@ -93,7 +93,9 @@ QLineEdit* TfrmEditor::Edit(const char* field, const char* caption) {
             QRegularExpression(settings_.PressureUnit == 1 ? "[0-9](,[0-9]{0,2})?" : "[0-9](,[0-9]?)?"), edit));
     if (const int max = cert::MaxLength(field, settings_.PressureUnit); max > 0)
         edit->setMaxLength(max);
-    connect(edit, &QLineEdit::textEdited, this, [this] { SetChanged(true); });
+    // Any new text counts, typed or put in by an assistive tool; loading
+    // blocks the signal.
+    connect(edit, &QLineEdit::textChanged, this, [this] { SetChanged(true); });
     return edit;
 }
 
@@ -148,7 +150,7 @@ QWidget* TfrmEditor::BuildTrainGroup() {
     auto* endWagon = Edit("EndVagon", "Номер хвостового вагона");
     put("Хвостовой вагон:", endWagon);
     for (QLineEdit* w : {cMiddleVagon[0], cMiddleVagon[1], cMiddleVagon[2], cMiddleVagon[3], cMiddleVagon[4], endWagon})
-        connect(w, &QLineEdit::textEdited, this, [w] { Colour(w, cert::WagonNumberComplete(S(w->text()))); });
+        connect(w, &QLineEdit::textChanged, this, [w] { Colour(w, cert::WagonNumberComplete(S(w->text()))); });
     cAllOs = Edit("AllOs", "Осей в поезде");
     cAllOs->setToolTip("Введите число осей");
     put("Осей:", cAllOs);
@@ -275,7 +277,7 @@ QWidget* TfrmEditor::BuildIdentification() {
     for (const std::string& item : settings_.LokoSeries)
         cLocoSeries->addItem(Q(item));
     cLocoSeries->setCurrentIndex(-1);
-    connect(cLocoSeries->lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(cLocoSeries, &QComboBox::editTextChanged, this, [this](const QString& text) {
         SetChanged(true);
         if (text != text.toUpper()) {
             const int at = cLocoSeries->lineEdit()->cursorPosition();
@@ -283,7 +285,6 @@ QWidget* TfrmEditor::BuildIdentification() {
             cLocoSeries->lineEdit()->setCursorPosition(at);
         }
     });
-    connect(cLocoSeries, &QComboBox::activated, this, [this] { SetChanged(true); });
     stLoco = new QLabel(box);
     stLoco->setObjectName("stLoco");
     stLoco->setAccessibleName("Локомотив");

@@ -177,7 +177,9 @@ QLabel* TJournalPage::AddInfo(QGridLayout* grid, int row, const char* caption, c
     auto* label = new QLabel(caption, grid->parentWidget());
     auto* value = new QLabel(grid->parentWidget());
     value->setObjectName(name);
-    value->setAccessibleName(caption);
+    // The caption describes the value; the value itself is what a screen
+    // reader (and a window test) reads as its name.
+    value->setAccessibleDescription(caption);
     value->setAutoFillBackground(true);
     value->setFrameShape(QFrame::StyledPanel);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
