@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +200,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--rebuild") == 0)
             rebuild = true;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string self = fs::absolute(fs::path(argv[0])).parent_path().string();
@@ -250,14 +252,19 @@ int main(int argc, char** argv) {
     Verdict("Opening a test with a 3-hour chart (median of 5)", Median(chart), kChartLimitMs);
 
     // The page's own worker moves the first 28 days of 2010 (about 10 000
-    // tests) while the window's thread keeps a 10 ms timer.
+    // tests) while the window's thread keeps a 10 ms timer. The page reads
+    // the journal again once the worker is done: that is the date list's
+    // figure above, told apart here.
     double last = NowMs();
     double longest = 0;
+    double workerEnd = 0;
+    std::atomic<bool> working{true};
     QTimer tick;
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const double now = NowMs();
-        longest = std::max(longest, now - last);
+        if (working)
+            longest = std::max(longest, now - last);
         last = now;
     });
     journal::TTransferResult moved;
@@ -266,11 +273,15 @@ int main(int argc, char** argv) {
     const double m0 = NowMs();
     tick.start();
     last = NowMs();
-    page.RunJob([&db, &moved] { moved = journal::MoveToArchive(db, {2010, 1, 1}, {2010, 1, 28}); });
+    page.RunJob([&] {
+        moved = journal::MoveToArchive(db, {2010, 1, 1}, {2010, 1, 28});
+        workerEnd = NowMs();
+        working = false;
+    });
     wait.exec();
     tick.stop();
-    std::printf("Moved %lld tests to the archive in %.1f s (page read again included)\n",
-                static_cast<long long>(moved.Moved), (NowMs() - m0) / 1000);
+    std::printf("Moved %lld tests to the archive in %.1f s; the page read the journal again in %.1f ms\n",
+                static_cast<long long>(moved.Moved), (workerEnd - m0) / 1000, NowMs() - workerEnd);
     Verdict("Longest pause of the window's 10 ms timer during the move", longest, kGapLimitMs);
     return 0;
 }

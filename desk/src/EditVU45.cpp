@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 
+#include "accesswin/Comments.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
 #include "cert/EditorFields.h"
@@ -29,7 +30,12 @@ std::string S(const QString& s) { return s.toStdString(); }
 // A value the journal already holds: light grey, and it cannot be typed over.
 const char* const LockedStyle = "background-color: rgb(230, 230, 230)";
 
-void Colour(QWidget* w, bool ok) { w->setStyleSheet(ok ? QString() : QString("color: red")); }
+// Red text for a failed check; a locked edit keeps its grey.
+void Colour(QWidget* w, bool ok) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    const QString locked = edit && edit->isReadOnly() ? QString(LockedStyle) + "; " : QString();
+    w->setStyleSheet(locked + (ok ? QString() : QString("color: red")));
+}
 
 QLabel* Caption(const char* text, QWidget* parent) { return new QLabel(text, parent); }
 
@@ -263,9 +269,10 @@ QWidget* TfrmEditor::BuildIdentification() {
     btnComments = new QPushButton("Комментарии", box);
     btnComments->setObjectName("btnComments");
     btnComments->setAutoDefault(false);
-    // The comments window is not part of the program yet.
-    btnComments->setEnabled(false);
-    btnComments->setToolTip("Редактирование комментариев пока недоступно");
+    connect(btnComments, &QPushButton::clicked, this, [this] {
+        if (accesswin::ShowComments(this, comments_, settings_.CommentCount, true))
+            SetChanged(true);
+    });
     grid->addWidget(btnComments, row++, 0, 1, 2);
     cLocoSeries = new QComboBox(box);
     cLocoSeries->setObjectName("cLocoSeries");
@@ -404,8 +411,7 @@ void TfrmEditor::RecomputeHandBrake() {
     if (const std::optional<std::string> want = cert::WantManualOs(S(cBulk->text()), Chosen(cKPress)))
         cWantManualOs->setText(Q(*want));
     Colour(cBulk, cert::BulkOk(S(cBulk->text())));
-    if (!cManualOs->isReadOnly())
-        Colour(cManualOs, cert::ManualOsOk(S(cManualOs->text()), S(cWantManualOs->text())));
+    Colour(cManualOs, cert::ManualOsOk(S(cManualOs->text()), S(cWantManualOs->text())));
 }
 
 void TfrmEditor::RecomputePressing() {
@@ -424,8 +430,7 @@ void TfrmEditor::RecomputeTotals() {
 void TfrmEditor::CheckTail() {
     const app::TTailCheck check = cert::TailPressureCheck(S(cAllOs->text()), S(cPressureEnd->text()),
                                                           S(cPressureGo->text()), settings_.PressureUnit);
-    QString style = cPressureEnd->isReadOnly() ? QString(LockedStyle) + "; " : QString();
-    cPressureEnd->setStyleSheet(style + (check.Ok ? "color: black" : "color: red"));
+    Colour(cPressureEnd, check.Ok);
 }
 
 QString TfrmEditor::ShownText(const std::string& field) const {

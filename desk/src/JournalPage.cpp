@@ -1,6 +1,7 @@
 #include "JournalPage.h"
 #include "JournalLegendPanel.h"
 
+#include "accesswin/Comments.h"
 #include "app/Settings.h"
 #include "cert/Density.h"
 #include "cert/FieldRules.h"
@@ -150,9 +151,8 @@ void TJournalPage::BuildControls() {
     grid->addWidget(cbAchingJ, row++, 1);
     btnComments = new QPushButton("Комментарии", info);
     btnComments->setObjectName("btnComments");
-    // The comments window is not part of the program yet.
-    btnComments->setEnabled(false);
-    btnComments->setToolTip("Просмотр комментариев пока недоступен");
+    btnComments->setAccessibleName("Комментарии");
+    connect(btnComments, &QPushButton::clicked, this, [this] { ShowComments(); });
     grid->addWidget(btnComments, row++, 1, Qt::AlignLeft);
     grid->setRowStretch(row, 1);
     top->addWidget(info, 2);
@@ -305,6 +305,7 @@ void TJournalPage::ShowRecord(bool keep) {
                            ui::mbOK);
         }
     }
+    btnComments->setEnabled(true);
     ShowInfo(*record);
     ShowVerdicts(*record);
     ShowChart(*record);
@@ -318,6 +319,7 @@ void TJournalPage::ClearInfo() {
     for (QLabel* l : MiddleWagonJ)
         l->clear();
     cbAchingJ->clear();
+    btnComments->setEnabled(false);
     for (QWidget* verdict : std::initializer_list<QWidget*>{EndPressureJ, DensityJ, cbAchingJ})
         Mark(verdict, false, QString());
 }
@@ -401,6 +403,14 @@ void TJournalPage::FitJournalColumns() {
     lwForJournal->setColumnWidth(ColumnCount - 1, metrics.horizontalAdvance(ColumnCaptions[ColumnCount - 1]) + 15 + 50);
     const bool smena = settings_ && settings_->RegSmena;
     lwForJournal->setColumnHidden(0, !smena);
+}
+
+void TJournalPage::ShowComments() {
+    journal::TVU45Proxy* record = SelectedRecord();
+    if (!record || !settings_)
+        return;
+    // Read-only: the page only shows what the inspectors wrote.
+    accesswin::ShowComments(window(), record->Comments, settings_->CommentCount, false);
 }
 
 void TJournalPage::ContextMenu(const QPoint& at) {

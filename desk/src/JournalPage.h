@@ -101,6 +101,7 @@ private:
     void ShowChart(const journal::TVU45Proxy& record);
     void ShowWagon(int number);
     void RecordClicked();
+    void ShowComments();
     void ContextMenu(const QPoint& at);
     bool Busy();
     void JobDone();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "../src/EditVU45.h"
+#include "accesswin/Comments.h"
 #include "BoxAnswer.h"
 #include "JournalFixture.h"
 #include "journal/SQLiteDatabase.h"
@@ -197,6 +198,56 @@ TEST_F(JournalEditTest, ARefusedUpdateIsToldAndTheListShowsTheStoredRecord) {
     EXPECT_EQ(page_.SelectedRecord()->ID, id);
     EXPECT_EQ(page_.SelectedRecord()->FieldText("Bulk"), "");
     EXPECT_EQ(Info("BulkJ")->text(), " ");
+}
+
+}  // namespace
+
+namespace {
+
+// The comments window on top of whatever is modal now.
+accesswin::TfrmComments* CommentsWindow() {
+    return qobject_cast<accesswin::TfrmComments*>(QApplication::activeModalWidget());
+}
+
+TEST_F(JournalEditTest, ACommentWrittenInTheEditorIsSavedAndThePageShowsItReadOnly) {
+    const int64_t id = SeedPartial();
+    Show();
+    WithEditor([](desk::TfrmEditor& editor) {
+        QTimer::singleShot(0, [] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return CommentsWindow() != nullptr; }, 5000));
+            accesswin::TfrmComments* comments = CommentsWindow();
+            comments->sgComments->setCurrentCell(0, 1);
+            auto* edit = qobject_cast<QLineEdit*>(comments->sgComments->indexWidget(comments->sgComments->currentIndex()));
+            ASSERT_NE(edit, nullptr);
+            edit->insert("Заменён кран");  // as typed: QTest knows only Latin keys
+            comments->btnClose->click();
+        });
+        editor.findChild<QPushButton*>("btnComments")->click();
+        auto* save = editor.findChild<QPushButton*>("btnSave");
+        EXPECT_TRUE(save->isEnabled());
+        save->click();
+    });
+    auto stored = db_->ListRecords("03.03.2025");
+    ASSERT_TRUE(stored && stored->Count() == 1);
+    db_->LoadDetails(*stored->Item(0));
+    ASSERT_EQ(stored->Item(0)->Comments.Count(), 1);
+    EXPECT_EQ(stored->Item(0)->Comments.Item(0)->Text, "Заменён кран");
+    EXPECT_EQ(stored->Item(0)->ID, id);
+
+    // The page's button shows them and changes nothing.
+    auto* button = page_.findChild<QPushButton*>("btnComments");
+    ASSERT_TRUE(button->isEnabled());
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return CommentsWindow() != nullptr; }, 5000));
+        accesswin::TfrmComments* comments = CommentsWindow();
+        shown = comments->sgComments->item(0, 1)->text();
+        comments->sgComments->item(0, 1)->setText("не должно попасть");
+        comments->close();
+    });
+    button->click();
+    EXPECT_EQ(shown, "Заменён кран");
+    EXPECT_EQ(page_.SelectedRecord()->Comments.Item(0)->Text, "Заменён кран");
 }
 
 }  // namespace
