@@ -152,6 +152,10 @@ def main():
         e.wait_for("the tests of 01.03.2025", lambda: trains(s, table) == ["1001", "1002"])
         s.screenshot("journal-page")
         edit_record(s, app, table)
+        s.press(s.wait_node(app, "Комментарии", role="push button", name="Комментарии", showing=True))
+        comments = s.wait_node(app, "the comments", role="dialog", name="Комментарии к ремонту")
+        s.screenshot("comments")
+        s.answer(comments, "Закрыть")
         print_report(s, app, s.work)
         before = count(s)
         if before != 3:
