@@ -173,11 +173,23 @@ TEST_F(JournalPageTest, PrintOptionsAreWrittenAtOnceAndTheMenuNeedsDates) {
     EXPECT_TRUE(print.PrintComments());
     EXPECT_TRUE(onNewPage->isEnabled());
 
+    // A click on an option keeps its menu open, the item still highlighted.
+    auto* economy = menu->findChild<QMenu*>("miEconomMenu");
+    ASSERT_NE(economy, nullptr);
+    economy->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(economy));
+    QAction* cross = item("N7_7");
+    QTest::mouseClick(economy, Qt::LeftButton, {}, economy->actionGeometry(cross).center());
+    EXPECT_EQ(print.EconomMode(), 7);
+    EXPECT_TRUE(cross->isChecked());
+    EXPECT_TRUE(economy->isVisible());
+    economy->close();
+
     // A second page on the same settings starts from what was written.
     desk::TJournalPage again;
     again.SetJournal(db_.get(), &settings_);
     auto menu2 = std::unique_ptr<QMenu>(again.CreatePrintMenu(nullptr));
-    EXPECT_TRUE(menu2->findChild<QAction*>("N7_0")->isChecked());
+    EXPECT_TRUE(menu2->findChild<QAction*>("N7_7")->isChecked());
 }
 
 }  // namespace
