@@ -147,9 +147,7 @@ void TJournalPage::JobDone() {
     if (job_.joinable())
         job_.join();
     setEnabled(true);
-    records_.reset();
-    recordIndex_ = 0;
-    ShowJournal(false);
+    ReloadJournal();
     emit JobFinished();
 }
 

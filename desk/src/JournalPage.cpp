@@ -1,5 +1,7 @@
 #include "JournalPage.h"
+#include "JournalLegendPanel.h"
 
+#include "accesswin/Comments.h"
 #include "app/Settings.h"
 #include "cert/Density.h"
 #include "cert/FieldRules.h"
@@ -147,16 +149,27 @@ void TJournalPage::BuildControls() {
     cbAchingJ->setObjectName("cbAchingJ");
     cbAchingJ->setAccessibleName("Диагностика:");
     grid->addWidget(cbAchingJ, row++, 1);
+    btnComments = new QPushButton("Комментарии", info);
+    btnComments->setObjectName("btnComments");
+    btnComments->setAccessibleName("Комментарии");
+    connect(btnComments, &QPushButton::clicked, this, [this] { ShowComments(); });
+    grid->addWidget(btnComments, row++, 1, Qt::AlignLeft);
     grid->setRowStretch(row, 1);
     top->addWidget(info, 2);
 
+    auto* chartRow = new QHBoxLayout;
+    chartRow->setSpacing(0);
     GraphControl1 = new ui::TGraphControl(right);
     GraphControl1->setObjectName("GraphControl1");
-    column->addWidget(GraphControl1, 3);
+    chartRow->addWidget(GraphControl1, 1);
+    legend_ = new TLegendPanel(right);
+    chartRow->addWidget(legend_);
+    column->addLayout(chartRow, 3);
 
     pmEditDB = new QMenu(this);
     pmEditDB->setObjectName("pmEditDB");
     pmEditDB->addAction("Удалить запись", this, [this] { DeleteSelectedRecord(); });
+    pmEditDB->addAction("Изменить данные поезда", this, [this] { EditSelectedRecord(); });
     ShowWagon(1);
 }
 
@@ -164,7 +177,9 @@ QLabel* TJournalPage::AddInfo(QGridLayout* grid, int row, const char* caption, c
     auto* label = new QLabel(caption, grid->parentWidget());
     auto* value = new QLabel(grid->parentWidget());
     value->setObjectName(name);
-    value->setAccessibleName(caption);
+    // The caption describes the value; the value itself is what a screen
+    // reader (and a window test) reads as its name.
+    value->setAccessibleDescription(caption);
     value->setAutoFillBackground(true);
     value->setFrameShape(QFrame::StyledPanel);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -172,6 +187,12 @@ QLabel* TJournalPage::AddInfo(QGridLayout* grid, int row, const char* caption, c
     grid->addWidget(label, row, 0);
     grid->addWidget(value, row, 1);
     return value;
+}
+
+void TJournalPage::resizeEvent(QResizeEvent* event) {
+    // A new size starts the legend closed, so the chart gets the room.
+    legend_->SetState(0);
+    QWidget::resizeEvent(event);
 }
 
 void TJournalPage::SetJournal(journal::TVoktDataBase* db, app::TVoktSettings* settings) {
@@ -284,6 +305,7 @@ void TJournalPage::ShowRecord(bool keep) {
                            ui::mbOK);
         }
     }
+    btnComments->setEnabled(true);
     ShowInfo(*record);
     ShowVerdicts(*record);
     ShowChart(*record);
@@ -297,6 +319,7 @@ void TJournalPage::ClearInfo() {
     for (QLabel* l : MiddleWagonJ)
         l->clear();
     cbAchingJ->clear();
+    btnComments->setEnabled(false);
     for (QWidget* verdict : std::initializer_list<QWidget*>{EndPressureJ, DensityJ, cbAchingJ})
         Mark(verdict, false, QString());
 }
@@ -382,6 +405,14 @@ void TJournalPage::FitJournalColumns() {
     lwForJournal->setColumnHidden(0, !smena);
 }
 
+void TJournalPage::ShowComments() {
+    journal::TVU45Proxy* record = SelectedRecord();
+    if (!record || !settings_)
+        return;
+    // Read-only: the page only shows what the inspectors wrote.
+    accesswin::ShowComments(window(), record->Comments, settings_->CommentCount, false);
+}
+
 void TJournalPage::ContextMenu(const QPoint& at) {
     if (!lwForJournal->itemAt(at) || !SelectedRecord())
         return;
@@ -403,6 +434,10 @@ void TJournalPage::DeleteSelectedRecord() {
     }
     // Read the dates and the tests again: the deleted record never stays
     // selectable, whatever the held list was.
+    ReloadJournal();
+}
+
+void TJournalPage::ReloadJournal() {
     records_.reset();
     recordIndex_ = 0;
     ShowJournal(false);

@@ -16,6 +16,7 @@ class QListWidget;
 class QMenu;
 class QTreeWidget;
 class QAction;
+class QPushButton;
 
 namespace app { class TVoktSettings; }
 namespace journal {
@@ -28,6 +29,8 @@ namespace reports { class TdmPrint; }
 namespace app { class TVoktPrintSetting; }
 
 namespace desk {
+
+class TLegendPanel;
 
 // "Дождитесь окончания операции с журналом."
 extern const char* const JournalBusyText;
@@ -48,6 +51,9 @@ public:
     void ShowJournalRecords(bool keep);
     void ShowRecord(bool keep);
     void FitJournalColumns();
+    // Drops the held tests and reads the dates again (after the journal
+    // changed under the page: an import, an archive move, a deletion).
+    void ReloadJournal();
 
     // The record the operator has chosen, or none.
     journal::TVU45Proxy* SelectedRecord() const;
@@ -55,6 +61,11 @@ public:
 
     // The pop-up menu's delete, with its question.
     void DeleteSelectedRecord();
+    // The pop-up menu's "Изменить данные поезда" (JournalEdit.cpp): the
+    // editor completes the record, the journal takes the changes, the page
+    // shows them. A failed update is told and the list shows the record as
+    // stored.
+    void EditSelectedRecord();
 
     // The main window's Print menu (JournalPrint.cpp): made once, enabled
     // while the page shows dates.
@@ -78,6 +89,9 @@ public:
 signals:
     void JobFinished();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void BuildControls();
     QLabel* AddInfo(QGridLayout* grid, int row, const char* caption, const char* name);
@@ -87,6 +101,7 @@ private:
     void ShowChart(const journal::TVU45Proxy& record);
     void ShowWagon(int number);
     void RecordClicked();
+    void ShowComments();
     void ContextMenu(const QPoint& at);
     bool Busy();
     void JobDone();
@@ -118,6 +133,8 @@ private:
     QLabel* DensityJ = nullptr;
     QComboBox* cbAchingJ = nullptr;
     ui::TGraphControl* GraphControl1 = nullptr;
+    TLegendPanel* legend_ = nullptr;
+    QPushButton* btnComments = nullptr;
     QMenu* pmEditDB = nullptr;
 
     struct TPrintOption {

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -31,6 +33,33 @@ QIcon HatchIcon(int tag) {
     }
     return QIcon(pixmap);
 }
+
+// A click (or Enter) on a print option or an economy mode keeps its menu
+// open with the item still highlighted: the operator sees the new check and
+// sets the next option without walking the menus again.
+class TKeepMenuOpen : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* menu = qobject_cast<QMenu*>(watched);
+        if (!menu)
+            return false;
+        QAction* action = nullptr;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                action = menu->activeAction();
+        }
+        if (!action || !action->isCheckable() || !action->isEnabled() || action->menu())
+            return false;
+        action->trigger();
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -55,6 +84,11 @@ QMenu* TJournalPage::CreatePrintMenu(QWidget* parent) {
     full->setShortcut(QKeySequence("Ctrl+P"));
 
     QMenu* economy = chart->addMenu("... эконом-режим");
+    economy->setObjectName("miEconomMenu");
+    chart->setObjectName("miChartMenu");
+    auto* keepOpen = new TKeepMenuOpen(chart);
+    chart->installEventFilter(keepOpen);
+    economy->installEventFilter(keepOpen);
     miEconom = economy->menuAction();
     miEconom->setCheckable(true);
     auto* group = new QActionGroup(economy);

@@ -79,7 +79,7 @@ void TfrmMain::BuildMenus() {
     });
     service->addSeparator();
     journalPage_->AddJournalActions(service);
-    AddOldJournalItems(service, this, [this] { return journal_.get(); });
+    AddOldJournalItems(service, this, [this] { return journal_.get(); }, [this] { journalPage_->ReloadJournal(); });
 
     bar->addMenu(journalPage_->CreatePrintMenu(this));
 

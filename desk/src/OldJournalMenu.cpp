@@ -127,15 +127,20 @@ void Import(QWidget* parent, journal::TVoktDataBase& db)
 
 }  // namespace
 
-void AddOldJournalItems(QMenu* menu, QWidget* parent, std::function<journal::TVoktDataBase*()> journal)
+void AddOldJournalItems(QMenu* menu, QWidget* parent, std::function<journal::TVoktDataBase*()> journal,
+                        std::function<void()> imported)
 {
     QAction* exportItem = menu->addAction(QStringLiteral("Экспорт в Acess"));
     QAction* importItem = menu->addAction(QStringLiteral("Импорт из Access"));
     QObject::connect(exportItem, &QAction::triggered, parent, [parent, journal] {
         if (journal::TVoktDataBase* db = journal()) Export(parent, *db);
     });
-    QObject::connect(importItem, &QAction::triggered, parent, [parent, journal] {
-        if (journal::TVoktDataBase* db = journal()) Import(parent, *db);
+    QObject::connect(importItem, &QAction::triggered, parent, [parent, journal, imported] {
+        journal::TVoktDataBase* db = journal();
+        if (!db) return;
+        Import(parent, *db);
+        // New dates may have come, and the held date may have new tests.
+        if (imported) imported();
     });
     // Without an open journal there is nothing to export or import into.
     QObject::connect(menu, &QMenu::aboutToShow, parent, [exportItem, importItem, journal] {

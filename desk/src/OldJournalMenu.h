@@ -12,7 +12,9 @@ class TVoktDataBase;
 
 namespace desk {
 
-// `journal` gives the open journal, or null when it is not open.
-void AddOldJournalItems(QMenu* menu, QWidget* parent, std::function<journal::TVoktDataBase*()> journal);
+// `journal` gives the open journal, or null when it is not open;
+// `imported` is called after an import, whatever it brought.
+void AddOldJournalItems(QMenu* menu, QWidget* parent, std::function<journal::TVoktDataBase*()> journal,
+                        std::function<void()> imported);
 
 }  // namespace desk

@@ -6,7 +6,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QApplication>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -16,6 +18,7 @@
 
 #include "../src/JournalPage.h"
 #include "BoxAnswer.h"
+#include "JournalFixture.h"
 #include "app/Settings.h"
 #include "desk/QtBridge.h"
 #include "journal/JournalMaintenance.h"
@@ -27,91 +30,9 @@
 
 namespace {
 
+using desk::test::JournalPageTest;
 using desk::test::TBoxAnswer;
-
-struct TSeed {
-    const char* date;
-    const char* begin;
-    const char* train;
-    const char* axles;
-    const char* densityGo;
-    const char* densityBrake;
-    const char* aching;
-};
-
-class JournalPageTest : public ::testing::Test {
-protected:
-    JournalPageTest() {
-        platform::SetProgramFolder(dir_.Path());
-        std::ofstream(platform::JoinPath(dir_.Path(), "config.ini")) << "[VOKT]\r\n";
-        settings_.Load(platform::JoinPath(dir_.Path(), "config.ini"));
-        db_ = std::make_unique<journal::TVoktDataBase>("Journal.db3", settings_, prompts_);
-        db_->OpenJournal();
-    }
-
-    int64_t Seed(const TSeed& s) {
-        journal::TVU45Proxy r;
-        r.SetFieldText("DatePresentTrain", s.date);
-        r.SetFieldText("DateBeginWork", s.date);
-        r.SetFieldText("DateEndWork", s.date);
-        r.SetFieldText("TimePresentTrain", "08:00");
-        r.SetFieldText("TimeBeginWork", s.begin);
-        r.SetFieldText("TimeEndWork", "09:40");
-        r.SetFieldText("TrainNumber", s.train);
-        r.SetFieldText("AllOs", s.axles);
-        r.SetFieldText("Way", "4");
-        r.SetFieldText("PressureGo", "5,2");
-        r.SetFieldText("PressureEnd", "4,8");
-        r.SetFieldText("DensityGo", s.densityGo);
-        r.SetFieldText("DensityBrake", s.densityBrake);
-        r.SetFieldText("Aching", s.aching);
-        r.SetFieldText("TimeZO", "125000");
-        for (int i = 0; i < 30; ++i)
-            r.AddSample({i % 16, i / 60.0, 5.0 + i * 0.01, 7.9, double(i % 40), i % 7 == 0 ? "метка" : ""});
-        r.BlockSeries(1)->push_back({0.1, 4.9});
-        EXPECT_TRUE(db_->SaveRecord(r, false));
-        return r.ID;
-    }
-
-    void Show() {
-        page_.SetJournal(db_.get(), &settings_);
-        page_.resize(1200, 600);
-        page_.show();
-        page_.ShowJournal(false);
-    }
-
-    void ClickDate(int row) {
-        QListWidget* dates = Dates();
-        QTest::mouseClick(dates->viewport(), Qt::LeftButton, {}, dates->visualItemRect(dates->item(row)).center());
-    }
-    void ClickRecord(int row) {
-        QTreeWidget* list = Records();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->topLevelItem(row)).center());
-    }
-
-    QListWidget* Dates() { return page_.findChild<QListWidget*>("lbBegin"); }
-    QTreeWidget* Records() { return page_.findChild<QTreeWidget*>("lwForJournal"); }
-    QLabel* Info(const char* name) { return page_.findChild<QLabel*>(name); }
-    QStringList DateTexts() {
-        QStringList texts;
-        for (int i = 0; i < Dates()->count(); ++i)
-            texts << Dates()->item(i)->text();
-        return texts;
-    }
-    QStringList Trains() {
-        QStringList texts;
-        for (int i = 0; i < Records()->topLevelItemCount(); ++i)
-            texts << Records()->topLevelItem(i)->text(2);
-        return texts;
-    }
-
-    testutil::TempDir dir_;
-    app::TVoktSettings settings_;
-    journal::TScriptedPrompts prompts_{true};
-    std::unique_ptr<journal::TVoktDataBase> db_;
-    desk::TJournalPage page_;
-};
+using desk::test::TSeed;
 
 TEST_F(JournalPageTest, AnEmptyJournalShowsNothingAndKeepsWorking) {
     Show();
@@ -247,11 +168,23 @@ TEST_F(JournalPageTest, PrintOptionsAreWrittenAtOnceAndTheMenuNeedsDates) {
     EXPECT_TRUE(print.PrintComments());
     EXPECT_TRUE(onNewPage->isEnabled());
 
+    // A click on an option keeps its menu open, the item still highlighted.
+    auto* economy = menu->findChild<QMenu*>("miEconomMenu");
+    ASSERT_NE(economy, nullptr);
+    economy->popup(QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(economy));
+    QAction* cross = item("N7_7");
+    QTest::mouseClick(economy, Qt::LeftButton, {}, economy->actionGeometry(cross).center());
+    EXPECT_EQ(print.EconomMode(), 7);
+    EXPECT_TRUE(cross->isChecked());
+    EXPECT_TRUE(economy->isVisible());
+    economy->close();
+
     // A second page on the same settings starts from what was written.
     desk::TJournalPage again;
     again.SetJournal(db_.get(), &settings_);
     auto menu2 = std::unique_ptr<QMenu>(again.CreatePrintMenu(nullptr));
-    EXPECT_TRUE(menu2->findChild<QAction*>("N7_0")->isChecked());
+    EXPECT_TRUE(menu2->findChild<QAction*>("N7_7")->isChecked());
 }
 
 }  // namespace
@@ -331,6 +264,79 @@ TEST_F(JournalPageTest, TodayIsReadAgainOnEveryChoiceAnOlderDayIsHeld) {
     ClickDate(0);
     ClickDate(1);  // another day in between: read afresh
     EXPECT_EQ(Trains(), QStringList({"1002", "1001"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JournalPageTest, ReloadShowsWhatTheJournalNowHoldsAndCopesWithAVanishedDate) {
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    Seed({"02.03.2025", "07:00", "2001", "120", "60", "60", ""});
+    Show();
+    ClickDate(1);
+    ASSERT_EQ(Trains(), QStringList({"1001"}));
+
+    // An import brings a new day and a test of the held (older) day: the
+    // held list alone would never show it.
+    Seed({"01.03.2025", "10:00", "1002", "120", "60", "60", ""});
+    Seed({"04.03.2025", "09:00", "4001", "120", "60", "60", ""});
+    page_.ReloadJournal();
+    EXPECT_EQ(DateTexts(), QStringList({"04.03.2025", "02.03.2025", "01.03.2025"}));
+
+    // The chosen date is gone from the journal (its tests moved or deleted):
+    // the page falls back to the first date it still has.
+    ClickDate(2);
+    ASSERT_EQ(Trains(), QStringList({"1002", "1001"}));
+    db_->Main()->Execute("DELETE FROM [VU45] WHERE [TrainNumber] IN ('1001', '1002')");
+    page_.ReloadJournal();
+    EXPECT_EQ(DateTexts(), QStringList({"04.03.2025", "02.03.2025"}));
+    EXPECT_EQ(Trains(), QStringList({"4001"}));
+    ASSERT_NE(page_.SelectedRecord(), nullptr);
+    EXPECT_EQ(page_.SelectedRecord()->FieldText("TrainNumber"), "4001");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JournalPageTest, TheLegendOpensInTwoStepsAndANewSizeClosesIt) {
+    Seed({"01.03.2025", "08:10", "1001", "120", "60", "60", ""});
+    Show();
+    auto* open = page_.findChild<QToolButton*>("sbShowModesLegend");
+    auto* close = page_.findChild<QToolButton*>("sbCloseModesLegend");
+    auto* modes = page_.findChild<QWidget*>("pUnderModes");
+    auto* marks = page_.findChild<QWidget*>("pUnderMarks");
+    auto* chart = page_.findChild<QWidget*>("GraphControl1");
+    auto* legend = page_.findChild<QWidget*>("sbUnderlegend");
+    ASSERT_TRUE(open && close && modes && marks && chart && legend);
+    auto chartEndsAtLegend = [&] {
+        QApplication::processEvents();
+        const int chartRight = chart->mapTo(&page_, QPoint(chart->width(), 0)).x();
+        const int legendLeft = legend->mapTo(&page_, QPoint(0, 0)).x();
+        return chartRight <= legendLeft;
+    };
+    const int closedWidth = chart->width();
+    EXPECT_FALSE(modes->isVisible());
+    EXPECT_TRUE(chartEndsAtLegend());
+
+    open->click();
+    EXPECT_TRUE(modes->isVisible());
+    EXPECT_FALSE(marks->isVisible());
+    open->click();
+    EXPECT_TRUE(marks->isVisible());
+    EXPECT_FALSE(open->isVisible());
+    EXPECT_TRUE(chartEndsAtLegend());
+    EXPECT_LT(chart->width(), closedWidth);
+
+    close->click();
+    EXPECT_TRUE(modes->isVisible());
+    EXPECT_FALSE(marks->isVisible());
+    open->click();
+    page_.resize(1100, 600);
+    QApplication::processEvents();
+    EXPECT_FALSE(modes->isVisible());
+    EXPECT_TRUE(open->isVisible());
 }
 
 }  // namespace
