@@ -135,3 +135,36 @@ TEST(TerminalLink, ClosingLeavesDrivenChannelsAtTheBasePressure) {
 }
 
 }  // namespace
+
+#include "service/TerminalPanel.h"
+
+namespace {
+
+TEST(TerminalPanel, RowsFollowTheOptionAndTheUnit) {
+    LinkStand s;
+    s.Channel(1).Way = 4;
+    s.Channel(1).ChannelWays.Add(4);
+    s.Channel(1).ChannelWays.Add(5);
+    s.Channel(1).PressDevice.LastValue = 5.0;
+    s.Channel(1).RashTest.Total = 12;
+    s.Channel(1).RashTest.Missing = 2;
+    EXPECT_EQ(service::PanelCaptions(true)[10], "Связь");
+    EXPECT_EQ(service::PanelCaptions(false)[8], "E расх");
+
+    service::TPanelView view;
+    view.Unit = 1;  // МПа
+    view.Filtered = false;
+    service::TPanelRows rows = service::PanelValues(s.Stand, 0, 1, view, 0);
+    EXPECT_EQ(rows[0], "2");
+    EXPECT_EQ(rows[1], "4 (4;5)");
+    EXPECT_EQ(rows[6], "0,5000");
+    view.PidView = false;
+    view.RashSince = 1000;
+    rows = service::PanelValues(s.Stand, 0, 1, view, 31500);
+    EXPECT_EQ(rows[8], "2");
+    EXPECT_EQ(rows[9], "30");
+    EXPECT_EQ(rows[10], "12");
+    EXPECT_EQ(service::PanelValues(s.Stand, 0, 7, view, 0)[0], "");
+}
+
+}  // namespace
