@@ -108,7 +108,9 @@ TfrmTerminal::TfrmTerminal(const app::TVoktSettings& settings, stand::TVOKT& sta
     resize(1340, 720);
 }
 
-TfrmTerminal::~TfrmTerminal() { Disconnect(); }
+// Destroyed with its owner the terminal pumps no events: the shutdown pass of
+// the polling thread leaves every channel at the base pressure anyway.
+TfrmTerminal::~TfrmTerminal() { Disconnect(false); }
 
 void TfrmTerminal::BuildControllerTabs() {
     for (int c = 0; c < shared_->Stand.ControllerCount(); ++c) {
@@ -156,7 +158,7 @@ void TfrmTerminal::Connect() {
     btnClose->setEnabled(false);
 }
 
-void TfrmTerminal::Disconnect() {
+void TfrmTerminal::Disconnect(bool waitRelease) {
     if (!connected_) return;
     connected_ = false;
     for (int i = 0; i < controllerTabs->count(); ++i)
@@ -165,12 +167,12 @@ void TfrmTerminal::Disconnect() {
     // A channel the terminal switched on is polled until its base pressure
     // has left; the polling thread's calls keep coming while we wait.
     const QDeadlineTimer deadline(3000);
-    while (shared_->Link.Releasing() && !deadline.hasExpired())
+    while (waitRelease && shared_->Link.Releasing() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
 void TfrmTerminal::closeEvent(QCloseEvent* event) {
-    Disconnect();
+    Disconnect(true);
     emit Closed();
     QWidget::closeEvent(event);
 }

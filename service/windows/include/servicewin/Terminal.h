@@ -59,7 +59,9 @@ protected:
 
 private:
     void Connect();
-    void Disconnect();
+    // waitRelease: wait (events running, 3 s at most) until a channel the
+    // terminal switched on has sent its base pressure.
+    void Disconnect(bool waitRelease);
     void BuildControllerTabs();
     void StartLinkTest();
     TControllerTab* ShownTab() const;
