@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -104,6 +105,9 @@ TfrmTerminal::TfrmTerminal(const app::TVoktSettings& settings, stand::TVOKT& sta
             static_cast<TControllerTab*>(controllerTabs->widget(i))->StopRamps();
     });
     connect(btnLinkTest, &QPushButton::clicked, this, [this] { StartLinkTest(); });
+    // The terminal is a window of its own: the usual Ctrl+W closes it too.
+    auto* closeKey = new QShortcut(QKeySequence::Close, this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
     pages->setCurrentIndex(1);
     resize(1340, 720);
 }
