@@ -168,13 +168,14 @@ void TBlocksPage::RebuildPairs() {
         for (const auto& ch : c->Channels) {
             if (!ch->UseBlocks) continue;
             const int row = lvPairs->rowCount();
+            const QString caption = Q(service::PairCaption(ch->Blocks.Head.Address, ch->Blocks.Tail.Address));
             lvPairs->insertRow(row);
-            auto* first = new QTableWidgetItem(Q(service::PairCaption(ch->Blocks.Head.Address, ch->Blocks.Tail.Address)));
+            // The row is named by its pair; the first cell carries the tick and the pair.
+            lvPairs->setVerticalHeaderItem(row, new QTableWidgetItem(caption));
+            auto* first = new QTableWidgetItem(QString::number(ch->Way));
             first->setFlags(first->flags() | Qt::ItemIsUserCheckable);
             first->setCheckState(Qt::Unchecked);
-            lvPairs->setVerticalHeaderItem(row, new QTableWidgetItem(first->text()));
-            first->setText(QString::number(ch->Way));
-            first->setData(Qt::UserRole, Q(service::PairCaption(ch->Blocks.Head.Address, ch->Blocks.Tail.Address)));
+            first->setData(Qt::UserRole, caption);
             lvPairs->setItem(row, colWay, first);
             for (int col = 1; col < colCount; ++col) lvPairs->setItem(row, col, new QTableWidgetItem);
         }
@@ -187,10 +188,11 @@ int TBlocksPage::RowOf(const QString& caption) const {
     return -1;
 }
 
-QString TBlocksPage::SelectedCaption() const {
+service::TBlockTarget TBlocksPage::SelectedBlock(int side) const {
     const int row = lvPairs->currentRow();
-    if (row < 0 || !lvPairs->item(row, colWay)) return {};
-    return lvPairs->item(row, colWay)->data(Qt::UserRole).toString();
+    const QTableWidgetItem* item = row < 0 ? nullptr : lvPairs->item(row, colWay);
+    const std::string caption = item ? item->data(Qt::UserRole).toString().toStdString() : std::string();
+    return service::FindPairBlock(shared_.Stand, caption, side == 0);
 }
 
 void TBlocksPage::BlockUpdated(int controller, int channel, int block) {
@@ -251,8 +253,7 @@ void TBlocksPage::Clear() {
 }
 
 void TBlocksPage::SideCommand(int side, int number) {
-    const service::TBlockTarget target =
-        service::FindPairBlock(shared_.Stand, SelectedCaption().toStdString(), side == 0);
+    const service::TBlockTarget target = SelectedBlock(side);
     const std::string error =
         service::QueueBlockCommand(shared_.Stand, target, number, edThreshold[side]->text().trimmed().toStdString());
     if (!error.empty()) Warn(error);
@@ -260,8 +261,7 @@ void TBlocksPage::SideCommand(int side, int number) {
 
 void TBlocksPage::ReadThreshold(int side) {
     if (thresholdRead_.Waiting()) return;
-    const service::TBlockTarget target =
-        service::FindPairBlock(shared_.Stand, SelectedCaption().toStdString(), side == 0);
+    const service::TBlockTarget target = SelectedBlock(side);
     if (!thresholdRead_.Start(shared_.Stand, target, platform::GetTick64())) {
         Warn(thresholdRead_.Error());
         return;
@@ -271,21 +271,19 @@ void TBlocksPage::ReadThreshold(int side) {
 }
 
 void TBlocksPage::SyncTime(int side) {
-    const service::TBlockTarget target =
-        service::FindPairBlock(shared_.Stand, SelectedCaption().toStdString(), side == 0);
+    const service::TBlockTarget target = SelectedBlock(side);
     if (!target.Error.empty()) return Warn(target.Error);
     if (const stand::TMi* mi = service::BlockOf(shared_.Stand, target)) edSync[side]->setText(QString::number(mi->Extra));
 }
 
 void TBlocksPage::ResetWave(int side) {
-    const service::TBlockTarget target =
-        service::FindPairBlock(shared_.Stand, SelectedCaption().toStdString(), side == 0);
+    const service::TBlockTarget target = SelectedBlock(side);
     if (!target.Error.empty()) return Warn(target.Error);
     if (stand::TMi* mi = service::BlockOf(shared_.Stand, target)) mi->StendBy.Force();
 }
 
 void TBlocksPage::OpenValve() {
-    const service::TBlockTarget target = service::FindPairBlock(shared_.Stand, SelectedCaption().toStdString(), false);
+    const service::TBlockTarget target = SelectedBlock(1);
     if (!target.Error.empty()) return Warn(target.Error);
     if (stand::TMi* mi = service::BlockOf(shared_.Stand, target)) mi->ArmWave(true);
 }

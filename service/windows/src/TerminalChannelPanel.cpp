@@ -261,6 +261,9 @@ bool TChannelPanel::Calibrating() const { return cal_ && cal_->isVisible(); }
 // The frame covers the panel until it is closed; pressing again brings it back.
 void TChannelPanel::Calibrate() {
     if (!shared_.Stand.GetChannel(controller_, channel_)) return;
+    // The run advances on the channel's updates: an unpolled channel would never start.
+    cbWork->setChecked(true);
+    SwitchWork(true);
     if (!cal_) cal_ = new TcalStatus(shared_.Stand, controller_, channel_, shared_.ConfigPath, this);
     cal_->setGeometry(rect());
     cal_->show();

@@ -177,7 +177,8 @@ private:
     void SyncTime(int side);
     void ResetWave(int side);
     void OpenValve();
-    QString SelectedCaption() const;
+    // The chosen side of the selected row's pair.
+    service::TBlockTarget SelectedBlock(int side) const;
     int RowOf(const QString& caption) const;
 
     TTerminalShared& shared_;
