@@ -11,15 +11,19 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "../../src/TerminalParts.h"
 #include "app/Settings.h"
@@ -47,6 +51,22 @@ QApplication& App() {
     }();
     (void)attached;
     return app;
+}
+
+// Runs `action`, closing the message box it shows; the box's text.
+QString AnswerBox(const std::function<void()>& action) {
+    QString text;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->done(0);
+        }
+    });
+    timer.start();
+    action();
+    return text;
 }
 
 double Number(std::string text) {
@@ -181,6 +201,32 @@ TEST_F(TerminalWindow, BlockThresholdSetAndReadThroughTheRadioServer) {
     w->pages->setCurrentIndex(0);
     w->resize(1366, 740);
     w->grab().save("servicewin-terminal-blocks.png");
+}
+
+TEST_F(TerminalWindow, RampClimbsToMaxHoldsThereAndTabChangeStopsIt) {
+    ASSERT_TRUE(started_);
+    auto w = Open();
+    w->seTask->setValue(1);
+    w->seWait->setValue(1);
+    servicewin::TChannelPanel* panel = Tab(*w, 0)->panels[0];
+    // The demo station shows МПа: 0,1 … 0,2 МПа is 1 … 2 atm.
+    panel->edMin->setText("0,2");
+    panel->edMax->setText("0,1");
+    EXPECT_EQ(AnswerBox([&] { panel->cbStart->click(); }), "Неверные значения Минимума и Максимума");
+    EXPECT_FALSE(panel->cbStart->isChecked());
+    panel->edMin->setText("0,1");
+    panel->edMax->setText("0,2");
+    panel->edUp->setText("0,05");
+    panel->edDown->setText("0,05");
+    panel->cbStart->click();
+    EXPECT_TRUE(panel->cbStart->isChecked());
+    EXPECT_TRUE(panel->cbWork->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::fabs(SimTarget("48") - 1.0) < 0.01; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::fabs(SimTarget("48") - 2.0) < 0.01; }, 8000));
+    EXPECT_EQ(panel->edPress->text(), "0,20");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SimTarget("48") < 1.99; }, 8000));
+    w->controllerTabs->setCurrentIndex(1);
+    EXPECT_FALSE(panel->cbStart->isChecked());
 }
 
 TEST_F(TerminalWindow, CalibrationFrameCoversThePanel) {
