@@ -66,7 +66,7 @@ void TfrmMain::BuildMenus() {
         }
         if (!ServicePasswordPassed(this)) return;
         ovsys::TSystem& system = ovsys::System();
-        auto* window = new servicewin::TfrmTerminal(*system.Settings, *system.Stand,
+        auto* window = new servicewin::TfrmTerminal(*system.Settings, *system.Stand, system.Diagnostics.get(),
                                                     ovsys::SettingsPath(system.TerminalStandalone), hasTrain, this);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();

@@ -58,7 +58,8 @@ QSpinBox* Spin(QVBoxLayout* column, QWidget* parent, const char* caption, int va
 
 }  // namespace
 
-TfrmTerminal::TfrmTerminal(const app::TVoktSettings& settings, stand::TVOKT& stand, std::string configPath,
+TfrmTerminal::TfrmTerminal(const app::TVoktSettings& settings, stand::TVOKT& stand,
+                           algo::TDiagnosticInfo* diagnostics, std::string configPath,
                            std::function<bool(int, int)> hasTrain, QWidget* parent)
     : QWidget(parent, Qt::Window),
       shared_(std::make_unique<TTerminalShared>(settings, stand, std::move(configPath), BasePressure(settings),
@@ -76,8 +77,11 @@ TfrmTerminal::TfrmTerminal(const app::TVoktSettings& settings, stand::TVOKT& sta
     seTask = Spin(timersColumn, timers, "Время задачи в сек", 10);
     seWait = Spin(timersColumn, timers, "Время ожидания, в сек", 60);
     left->addWidget(timers);
+    exampleGroup = new TExampleGroup(*shared_, diagnostics, this);
+    left->addWidget(exampleGroup);
     left->addStretch(1);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnConnect, btnClose, btnLinkTest, timers}) w->setFixedWidth(150);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnConnect, btnClose, btnLinkTest, timers, exampleGroup})
+        w->setFixedWidth(180);
     layout->addLayout(left);
 
     pages = new QTabWidget(this);
@@ -98,6 +102,7 @@ TfrmTerminal::TfrmTerminal(const app::TVoktSettings& settings, stand::TVOKT& sta
     shared_->TaskSeconds = [this] { return seTask->value(); };
     shared_->WaitSeconds = [this] { return seWait->value(); };
     shared_->Log = [this](const QString& line) { memoLog->appendPlainText(line); };
+    shared_->Choose = [this](int controller, int channel) { exampleGroup->Choose(controller, channel); };
     BuildControllerTabs();
     // Ramps run on one tab at a time.
     connect(controllerTabs, &QTabWidget::currentChanged, this, [this] {
@@ -191,6 +196,7 @@ void TfrmTerminal::changeEvent(QEvent* event) {
 void TfrmTerminal::ChannelUpdated(int controller, int channel) {
     if (!isVisible()) return;
     if (TControllerTab* tab = ShownTab()) tab->ChannelUpdated(controller, channel);
+    exampleGroup->ChannelUpdated(controller, channel);
 }
 
 void TfrmTerminal::BlockUpdated(int controller, int channel, int block) {

@@ -53,7 +53,7 @@ TChannelPanel::TChannelPanel(TTerminalShared& shared, int number, QWidget* paren
     lvValues->verticalHeader()->setDefaultSectionSize(18);
     lvValues->horizontalHeader()->setStretchLastSection(true);
     lvValues->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvValues->setColumnWidth(0, 64);
+    lvValues->setColumnWidth(0, 74);
     lvValues->setMinimumHeight(18 * service::PanelRowCount + 4);
     lvValues->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     lvValues->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -97,6 +97,9 @@ TChannelPanel::TChannelPanel(TTerminalShared& shared, int number, QWidget* paren
     rampTimer_ = new QTimer(this);
     bindTimer_ = new QTimer(this);
     bindTimer_->setInterval(50);
+    connect(lvValues, &QTableWidget::cellClicked, this, [this] {
+        if (OnChoose && channel_ >= 0) OnChoose(controller_, channel_);
+    });
     connect(btnSet, &QPushButton::clicked, this, [this] { SetPressure(); });
     connect(btnAverage, &QPushButton::clicked, this, [this] { Average(); });
     connect(btnBindFlow, &QPushButton::clicked, this, [this] { BindFlowmeters(); });

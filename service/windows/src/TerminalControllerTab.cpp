@@ -97,6 +97,9 @@ TControllerTab::TControllerTab(TTerminalShared& shared, int controller, int grou
         panels[k]->IgnoreItv = [this] { return cbNoItv->isChecked(); };
         panels[k]->AverageSeconds = [this] { return app::ParseFloat(edAverage->text().toStdString(), 10.0); };
         panels[k]->Bind(controller, 5 * group + k);
+        panels[k]->OnChoose = [&shared](int c, int ch) {
+            if (shared.Choose) shared.Choose(c, ch);
+        };
         row->addWidget(panels[k], 1);
     }
     layout->addLayout(row, 1);

@@ -12,6 +12,7 @@
 #include "service/BlockCommands.h"
 #include "service/TerminalCommands.h"
 #include "service/TerminalCounters.h"
+#include "service/TerminalExample.h"
 #include "service/TerminalPanel.h"
 #include "service/TerminalRules.h"
 #include "servicewin/CalStatus.h"
@@ -25,6 +26,7 @@ class QPushButton;
 class QTableWidget;
 class QTimer;
 
+namespace algo { class TDiagnosticInfo; }
 namespace app { class TVoktSettings; }
 namespace stand { class TVOKT; }
 
@@ -45,6 +47,8 @@ struct TTerminalShared {
     std::function<int()> TaskSeconds;
     std::function<int()> WaitSeconds;
     std::function<void(const QString&)> Log;
+    // A channel chosen for "Пример работы".
+    std::function<void(int, int)> Choose;
     int Unit() const;
 };
 
@@ -81,6 +85,8 @@ public:
     // Set by the owner: the "Не учитывать кал-ку ИТВ" option.
     std::function<bool()> IgnoreItv;
     std::function<double()> AverageSeconds;
+    // Clicking the readings chooses the channel for "Пример работы".
+    std::function<void(int, int)> OnChoose;
 
 private:
     bool SetPressure();
@@ -139,6 +145,29 @@ private:
     std::function<void(const service::TCommandOutcome&)> onOutcome_;
     QTimer* commandTimer_ = nullptr;
     uint64_t rashSince_ = 0;
+};
+
+// "Пример работы": a mode started and ended by hand on a chosen channel.
+class TExampleGroup : public QGroupBox {
+public:
+    TExampleGroup(TTerminalShared& shared, algo::TDiagnosticInfo* diagnostics, QWidget* parent);
+
+    void Choose(int controller, int channel);
+    void ChannelUpdated(int controller, int channel);
+
+    QLineEdit* edController = nullptr;
+    QLineEdit* edChannel = nullptr;
+    QComboBox* cbMode = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnEnd = nullptr;
+    QLabel* lblMode = nullptr;
+    QPushButton* btnFlowWave = nullptr;
+
+private:
+    service::TExampleChannel Chosen() const;
+
+    TTerminalShared& shared_;
+    algo::TDiagnosticInfo* diagnostics_;
 };
 
 class TBlocksPage : public QWidget {

@@ -17,6 +17,7 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 
+namespace algo { class TDiagnosticInfo; }
 namespace app { class TVoktSettings; }
 namespace stand { class TVOKT; }
 
@@ -25,14 +26,16 @@ namespace servicewin {
 struct TTerminalShared;
 class TControllerTab;
 class TBlocksPage;
+class TExampleGroup;
 
 class TfrmTerminal : public QWidget {
     Q_OBJECT
 public:
     // configPath: the program's config.ini (calibrations are saved there);
-    // hasTrain tells the channels a test owns, left alone on the way out.
-    TfrmTerminal(const app::TVoktSettings& settings, stand::TVOKT& stand, std::string configPath,
-                 std::function<bool(int, int)> hasTrain, QWidget* parent = nullptr);
+    // hasTrain tells the channels a test owns, left alone on the way out;
+    // without diagnostics "Пример работы" stays disabled.
+    TfrmTerminal(const app::TVoktSettings& settings, stand::TVOKT& stand, algo::TDiagnosticInfo* diagnostics,
+                 std::string configPath, std::function<bool(int, int)> hasTrain, QWidget* parent = nullptr);
     ~TfrmTerminal() override;
 
     // The stand's subscribers (public for the plain callbacks).
@@ -48,6 +51,7 @@ public:
     QTabWidget* controllerTabs = nullptr;
     QPlainTextEdit* memoLog = nullptr;   // the controllers' message log
     TBlocksPage* blocksPage = nullptr;
+    TExampleGroup* exampleGroup = nullptr;
 
 signals:
     void Closed();

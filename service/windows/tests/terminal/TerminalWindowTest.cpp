@@ -26,7 +26,9 @@
 #include <functional>
 
 #include "../../src/TerminalParts.h"
+#include "algo/Diagnostic.h"
 #include "app/Settings.h"
+#include "app/Vocabulary.h"
 #include "platform/Ini.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
@@ -96,7 +98,8 @@ protected:
     }
 
     std::unique_ptr<servicewin::TfrmTerminal> Open() {
-        auto w = std::make_unique<servicewin::TfrmTerminal>(*system_.Settings, *system_.Stand, config_,
+        auto w = std::make_unique<servicewin::TfrmTerminal>(*system_.Settings, *system_.Stand,
+                                                            system_.Diagnostics.get(), config_,
                                                             [](int, int) { return false; });
         w->show();
         return w;
@@ -227,6 +230,24 @@ TEST_F(TerminalWindow, RampClimbsToMaxHoldsThereAndTabChangeStopsIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return SimTarget("48") < 1.99; }, 8000));
     w->controllerTabs->setCurrentIndex(1);
     EXPECT_FALSE(panel->cbStart->isChecked());
+}
+
+TEST_F(TerminalWindow, ExampleRunsAModeOnTheClickedChannel) {
+    ASSERT_TRUE(started_);
+    auto w = Open();
+    servicewin::TChannelPanel* panel = Tab(*w, 0)->panels[0];
+    panel->cbWork->click();
+    emit panel->lvValues->cellClicked(0, 1);
+    servicewin::TExampleGroup& example = *w->exampleGroup;
+    EXPECT_EQ(example.edController->text(), "0");
+    EXPECT_EQ(example.edChannel->text(), "1");
+    example.cbMode->setCurrentText("Торможение");
+    example.btnStart->click();
+    EXPECT_EQ(system_.Diagnostics->FindChannel(0, 0)->Mode, app::modBraking);
+    const QString braking = QString::fromStdString(app::ModeName(app::modBraking));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return example.lblMode->text() == braking; }, 5000));
+    example.btnEnd->click();
+    EXPECT_EQ(system_.Diagnostics->FindChannel(0, 0)->Algoritm.State, algo::asStopped);
 }
 
 TEST_F(TerminalWindow, CalibrationFrameCoversThePanel) {
