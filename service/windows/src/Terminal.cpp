@@ -172,6 +172,8 @@ void TfrmTerminal::Disconnect(bool waitRelease) {
     connected_ = false;
     for (int i = 0; i < controllerTabs->count(); ++i)
         static_cast<TControllerTab*>(controllerTabs->widget(i))->StopRamps();
+    // Calibration frames go first: a run still going lets its pipe down.
+    for (TcalStatus* frame : findChildren<TcalStatus*>()) delete frame;
     shared_->Link.Disconnect();
     // A channel the terminal switched on is polled until its base pressure
     // has left; the polling thread's calls keep coming while we wait.

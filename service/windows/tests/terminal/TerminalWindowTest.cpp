@@ -148,6 +148,8 @@ TEST_F(TerminalWindow, HooksAreTheTerminalsWhileOpenAndTheDrivenChannelIsLeftAtT
     w->resize(1366, 740);
     w->grab().save("servicewin-terminal.png");
 
+    panel->btnCal->click();  // an idle calibration frame must not pull the pipe to 0
+    ASSERT_NE(panel->CalFrame(), nullptr);
     w->close();
     stand.SetStatusText("Радиосервер не отвечает");
     EXPECT_EQ(mainSaw, "Радиосервер не отвечает");
