@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -69,6 +70,29 @@ QString AnswerBox(const std::function<void()>& action) {
     timer.start();
     action();
     return text;
+}
+
+// Answers the two number questions of the link test with `controller` and
+// `channel`, then waits for the result box and returns its text.
+QString RunLinkTest(servicewin::TfrmTerminal& w, const QString& controller, const QString& channel) {
+    QStringList answers{controller, channel};
+    QString result;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* ask = qobject_cast<QInputDialog*>(modal); ask && !answers.isEmpty()) {
+            ask->setTextValue(answers.takeFirst());
+            ask->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            result = box->text();
+            box->done(0);
+        }
+    });
+    timer.start();
+    w.btnLinkTest->click();
+    if (!QTest::qWaitFor([&] { return !result.isEmpty(); }, 8000)) return "no result box";
+    return result;
 }
 
 double Number(std::string text) {
@@ -162,6 +186,15 @@ TEST_F(TerminalWindow, HooksAreTheTerminalsWhileOpenAndTheDrivenChannelIsLeftAtT
     EXPECT_EQ(channel.Active, activeBefore);
 }
 
+TEST_F(TerminalWindow, LinkTestCountsThePacketsOfTheTypedChannel) {
+    ASSERT_TRUE(started_);
+    auto w = Open();
+    EXPECT_EQ(RunLinkTest(*w, "0", "9"), "ВВедены некорректные данные");
+    const QString text = RunLinkTest(*w, "0", "1");
+    EXPECT_TRUE(text.startsWith("Отправленно посылок  ")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Процент потерь пакетов 0,00 %")) << text.toStdString();
+}
+
 TEST_F(TerminalWindow, VexThresholdIsAnsweredInTheLog) {
     ASSERT_TRUE(started_);
     auto w = Open();
@@ -179,6 +212,8 @@ TEST_F(TerminalWindow, BlockThresholdSetAndReadThroughTheRadioServer) {
     ASSERT_TRUE(started_);
     auto w = Open();
     servicewin::TBlocksPage& page = *w->blocksPage;
+    // A side button without a chosen pair says so.
+    EXPECT_EQ(AnswerBox([&] { page.findChild<QPushButton*>("btnWavehead")->click(); }), "Не выбраны мобильные датчики");
     ASSERT_TRUE(QTest::qWaitFor([&] { return system_.Stand->BlockListsKnown(); }, 8000));
     page.btnReadLists->click();
     EXPECT_GT(page.cbHead->count(), 0);
