@@ -39,22 +39,31 @@
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "servicewin_terminal_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    static const bool attached = [] {
+// One QApplication for the binary, made before the tests and gone before the
+// process's statics: the dispatcher's wake-up queues drains on it.
+class TQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "servicewin_terminal_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
         platform::MainThread().SetMainThreadHere();
         platform::MainThread().SetWakeup([] {
             if (QCoreApplication* a = QCoreApplication::instance())
                 QMetaObject::invokeMethod(a, [] { platform::MainThread().Drain(); }, Qt::QueuedConnection);
         });
-        return true;
-    }();
-    (void)attached;
-    return app;
-}
+    }
+    void TearDown() override {
+        platform::MainThread().SetWakeup({});
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    QApplication* app_ = nullptr;
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
 
 // Runs `action`, closing the message box it shows; the box's text.
 QString AnswerBox(const std::function<void()>& action) {
@@ -104,7 +113,6 @@ double Number(std::string text) {
 class TerminalWindow : public ::testing::Test {
 protected:
     TerminalWindow() {
-        App();
         config_ = dir_.Path() + "/config.ini";
         std::filesystem::copy_file(std::string(std::getenv("OVIT_SOURCE_DIR")) + "/station/config.ini", config_);
         // The simulator's radio server takes a free port and tells it.
