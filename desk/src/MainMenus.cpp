@@ -15,6 +15,7 @@
 #include "accesswin/Users.h"
 #include "access/Authorization.h"
 #include "app/Settings.h"
+#include "servicewin/Terminal.h"
 #include "servicewin/VoktCheck.h"
 #include "system/System.h"
 #include "ui/About.h"
@@ -50,31 +51,42 @@ void TfrmMain::BuildMenus() {
     miSmena = service->addAction("Регистрировать смену");
     miSmena->setCheckable(true);
     connect(miSmena, &QAction::toggled, this, [](bool on) { ovsys::System().Settings->SetRegSmena(on); });
-    Waiting(service, "Настройка", "Откроется в окне сервисных настроек (следующая версия)");
-    QAction* selfCheck = service->addAction("Проверка");
-    selfCheck->setObjectName("miVoktCheck");
-    connect(selfCheck, &QAction::triggered, this, [this] {
+    // A channel with a train belongs to its test: the service windows leave it alone.
+    const auto hasTrain = [this](int controller, int channel) {
+        for (TChannelView* v : AllChannels())
+            if (v->ControllerIndex() == controller && v->ChannelIndex() == channel && v->IsBusy()) return true;
+        return false;
+    };
+    QAction* terminal = service->addAction("Настройка");
+    terminal->setObjectName("miTerminal");
+    connect(terminal, &QAction::triggered, this, [this, hasTrain] {
+        // One terminal at a time; it frees itself when closed.
+        if (auto* open = findChild<servicewin::TfrmTerminal*>("frmTerminal")) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
         if (!ServicePasswordPassed(this)) return;
         ovsys::TSystem& system = ovsys::System();
-        servicewin::TfrmVoktCheck window(*system.Settings, *system.Stand, [this](int controller, int channel) {
-            for (TChannelView* v : AllChannels())
-                if (v->ControllerIndex() == controller && v->ChannelIndex() == channel && v->IsBusy())
-                    return true;
-            return false;
-        });
+        auto* window = new servicewin::TfrmTerminal(*system.Settings, *system.Stand, system.Diagnostics.get(),
+                                                    ovsys::SettingsPath(system.TerminalStandalone), hasTrain, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    });
+    QAction* selfCheck = service->addAction("Проверка");
+    selfCheck->setObjectName("miVoktCheck");
+    connect(selfCheck, &QAction::triggered, this, [this, hasTrain] {
+        if (!ServicePasswordPassed(this)) return;
+        ovsys::TSystem& system = ovsys::System();
+        servicewin::TfrmVoktCheck window(*system.Settings, *system.Stand, hasTrain);
         window.exec();
     });
     QAction* discharge = service->addAction("Разрядка");
-    connect(discharge, &QAction::triggered, this, [this] {
+    connect(discharge, &QAction::triggered, this, [this, hasTrain] {
         ovsys::TSystem& system = ovsys::System();
         ui::TfrmDownPress dialog(*system.Settings, *system.Stand, this);
         // A channel with a train is found by its controller and channel.
-        dialog.SetTrainCheck([this](int controller, int channel) {
-            for (TChannelView* v : AllChannels())
-                if (v->ControllerIndex() == controller && v->ChannelIndex() == channel && v->IsBusy())
-                    return true;
-            return false;
-        });
+        dialog.SetTrainCheck(hasTrain);
         dialog.exec();
     });
     service->addSeparator();

@@ -22,6 +22,7 @@
 #include "deskcore/DataServer.h"
 #include "deskcore/StartTexts.h"
 #include "desk/QtBridge.h"
+#include "servicewin/Terminal.h"
 #include "journal/VoktDataBase.h"
 #include "platform/Paths.h"
 #include "platform/ProcessList.h"
@@ -44,6 +45,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), prompts_(std::make_un
 
 TfrmMain::~TfrmMain() {
     closing_ = true;
+    // An open service terminal gives the stand's hooks back while there is a stand.
+    delete findChild<servicewin::TfrmTerminal*>("frmTerminal");
     delete errorBox_;  // a tool window of its own, not a child
     ovsys::TSystem& system = ovsys::System();
     if (system.Stand) {

@@ -255,7 +255,8 @@ std::string TRadioServer::Bind(const std::string& params, bool bind) {
 }
 
 // Transparent commands: 35 wave, 36 wave reset, 37 set threshold (two bytes),
-// 38 read threshold. Answers are the command and data bytes in hex; any
+// 38 read threshold. Answers are the command and data bytes in hex (the
+// threshold read as command, status, length, value); any
 // other number gets a text. The command and its data travel to the block as
 // bytes, so a field that is no byte makes no command the block knows.
 std::string TRadioServer::Transparent(int address, const std::string& command) {
@@ -287,7 +288,8 @@ std::string TRadioServer::Transparent(int address, const std::string& command) {
         break;
     case 38: {
         const int value = thresholds_.count(address) ? thresholds_[address] : 0;
-        std::snprintf(text, sizeof text, "%02X %02X %02X", number, (value >> 8) & 0xFF, value & 0xFF);
+        // Command, status, data length, then the value high byte first.
+        std::snprintf(text, sizeof text, "%02X 00 02 %02X %02X", number, (value >> 8) & 0xFF, value & 0xFF);
         return text;
     }
     case 35:

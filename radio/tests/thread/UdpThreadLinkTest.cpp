@@ -184,8 +184,8 @@ TEST_F(RadioLinkTest, TransparentCommandsCarryTheirAnswersBack) {
     };
     ASSERT_TRUE(ask(37, {1, 44}));
     ASSERT_TRUE(ask(38, {}));
-    EXPECT_EQ(head.Identity, "PARAMS=26_01_2C");
-    EXPECT_EQ(head.IdentityValue(0, 1), 300);
+    EXPECT_EQ(head.Identity, "PARAMS=26_00_02_01_2C");
+    EXPECT_EQ(head.IdentityValue(2, 3), 300);  // the fields the service terminal reads
     // A text answer arrives in Windows-1251 and is kept in UTF-8.
     ASSERT_TRUE(ask(99, {}));
     EXPECT_EQ(head.Identity, "PARAMS=нет_команды");

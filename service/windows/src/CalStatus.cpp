@@ -78,8 +78,9 @@ TcalStatus::TcalStatus(stand::TVOKT& stand, int controller, int channel, std::st
 
 TcalStatus::~TcalStatus() {
     stand_.RemoveChannelSubscriber(&OnUpdate, this);
-    // A frame closed mid-run lets the pipe down rather than leave it set.
-    if (cal_) cal_->Stop();
+    // A frame closed mid-run lets the pipe down rather than leave it set; an
+    // idle one leaves the set-point to whoever set it.
+    if (cal_ && cal_->Running()) cal_->Stop();
 }
 
 void TcalStatus::ShowIdle() {
