@@ -50,6 +50,15 @@ TChannelView::TChannelView(QTabWidget* pages, int direction, int channel, int co
         if (OnBlowDone)
             OnBlowDone(on);
     };
+    form_->OnBlockPoint = [this](int block, int colour, double pressure, double minutes) {
+        chart_->AddBlockPoint(block, colour, pressure, minutes);
+    };
+    form_->OnReapplyMode = [this] { test_.SetMode(form_->FormMode()); };
+    form_->OnAlgorithmEnded = [this] {
+        ShowState();
+        if (OnModeChanged)
+            OnModeChanged(*this);
+    };
     layout->addWidget(lblValues_);
     layout->addWidget(form_, 2);
     layout->addWidget(chart_, 1);
@@ -103,9 +112,12 @@ void TChannelView::RequestMode(int mode) {
 }
 
 void TChannelView::Begin(int startMode, bool radio) {
-    test_.SetRadioMode(radio);
+    test_.SetRadioMode(false);
     test_.Saved = false;
     RequestMode(startMode);
+    // The blocks are bound once the train is on the channel.
+    if (radio && form_->FormMode() != app::modNone)
+        form_->SetRadioMode(true);
 }
 
 void TChannelView::End(bool withSaveQuestion) {

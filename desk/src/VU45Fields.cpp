@@ -100,13 +100,7 @@ void TfrmVU45::BuildFields() {
         Fill(c, items);
         AddField(field, c);
         put(caption, c);
-        connect(c, &QComboBox::currentIndexChanged, this, [this] {
-            ApplyStepOfBreakRule();
-            if (mode_ != app::modPresented)
-                MarkChanged();
-            RecomputeHandBrake();
-            RecomputePressing();
-        });
+        connect(c, &QComboBox::currentIndexChanged, this, [this, c] { ComboChanged(c); });
         return c;
     };
     auto* wagon = edit(0, "EditMiddleWagon1", "Вагон встречи");
@@ -211,6 +205,30 @@ void TfrmVU45::BuildTable() {
     auto* grid = static_cast<QGridLayout*>(layout());
     grid->addWidget(sgTable, 1, 0);
     grid->addLayout(totals, 2, 0);
+}
+
+void TfrmVU45::ComboChanged(QComboBox* combo) {
+    ApplyStepOfBreakRule();
+    // A charge chosen before the first mode must reach that mode too.
+    if (combo == ComboPressure || combo == ComboStepOfBreak)
+        targetsDirty_ = true;
+    if (mode_ != app::modPresented) {
+        MarkChanged();
+        RememberCombo(combo);
+    }
+    RecomputeHandBrake();
+    RecomputePressing();
+    if (!targetsDirty_ || !app::IsBusyMode(mode_) || mode_ == app::modPresented)
+        return;
+    const bool charge = combo == ComboPressure &&
+                        (mode_ == app::modFastLoad || mode_ == app::modLoad || mode_ == app::modFurLough ||
+                         mode_ == app::modBraking || mode_ == app::modFastFurLough || mode_ == app::modSlowBraking);
+    const bool step = combo == ComboStepOfBreak && (mode_ == app::modBraking || mode_ == app::modSlowBraking);
+    if (charge || step) {
+        ApplyTargets();
+        if (OnReapplyMode)
+            OnReapplyMode();
+    }
 }
 
 void TfrmVU45::TableEdited(int row, int) {

@@ -17,12 +17,13 @@ namespace desk {
 // count starts again.
 class TRepeatCount {
 public:
-    explicit TRepeatCount(int limit = 10) : limit_(limit) {}
+    TRepeatCount() = default;
+    explicit TRepeatCount(int limit) : limit_(limit) {}
     bool Hit(bool condition);
     void Reset() { count_ = 0; }
 
 private:
-    int limit_;
+    int limit_ = 10;
     int count_ = 0;
 };
 
