@@ -43,7 +43,11 @@ TChannelView::TChannelView(QTabWidget* pages, int direction, int channel, int co
     lblValues_ = new QLabel(sheet_);
     lblValues_->setObjectName("lblValues");
     chart_ = new ui::TGraphControl(sheet_, ui::TGraphSettings::From(*ovsys::System().Settings), ui::ImagesFolder());
-    layout->addWidget(lblMode_);
+    auto* title = new QHBoxLayout;
+    title->addWidget(lblMode_);
+    title->addSpacing(24);
+    title->addWidget(lblValues_, 1);
+    layout->addLayout(title);
     form_ = new TfrmVU45(test_, sheet_);
     form_->hide();
     form_->OnBlowDone = [this](bool on) {
@@ -59,9 +63,10 @@ TChannelView::TChannelView(QTabWidget* pages, int direction, int channel, int co
         if (OnModeChanged)
             OnModeChanged(*this);
     };
-    layout->addWidget(lblValues_);
-    layout->addWidget(form_, 2);
-    layout->addWidget(chart_, 1);
+    layout->addWidget(form_, 3);
+    // Below this the pressure axis has no room for its labels at 1366×768.
+    chart_->setMinimumHeight(250);
+    layout->addWidget(chart_, 2);
     pages_->addTab(sheet_, QString());
     SetIcon(iconIdle);
     ShowState();

@@ -10,6 +10,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
@@ -68,6 +69,8 @@ void TfrmVU45::BuildFields() {
     const app::TVoktSettings& settings = *ovsys::System().Settings;
     controls_.assign(39, nullptr);
     auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
+    grid->setHorizontalSpacing(4);
     int row = 0;
     auto put = [&](const char* caption, QWidget* w) {
         grid->addWidget(new QLabel(caption, this), row / 3, (row % 3) * 2);
@@ -158,6 +161,13 @@ void TfrmVU45::BuildFields() {
     StaticTM = label(-1, "StaticTM", "Давление ТМ");
     edDelta = edit(-1, "edDelta", "Поправка, с");
     edDelta->setValidator(new QIntValidator(-600, 600, edDelta));
+    btnComments = new QPushButton("Комментарии", this);
+    btnComments->setObjectName("btnComments");
+    // The comments editor of the journal's administration is not part of
+    // this program yet; the button shows where it will be.
+    btnComments->setEnabled(false);
+    btnComments->setToolTip("Редактор комментариев к ремонту пока недоступен");
+    put("", btnComments);
 
     connect(EditAllOs, &QLineEdit::textChanged, this, [this] {
         CheckTail();
@@ -169,6 +179,8 @@ void TfrmVU45::BuildFields() {
     });
     connect(EditManualOs, &QLineEdit::textChanged, this, [this] { RecomputeHandBrake(); });
     connect(EditEndPressure, &QLineEdit::textChanged, this, [this] { CheckTail(); });
+    // The fields keep together at the top; spare height goes below them.
+    grid->setRowStretch(row / 3 + 1, 1);
     static_cast<QGridLayout*>(layout())->addLayout(grid, 0, 0);
 }
 
@@ -177,7 +189,14 @@ void TfrmVU45::BuildTable() {
     sgTable = new QTableWidget(table_->RowCount(), 3, this);
     sgTable->setObjectName("sgTable");
     sgTable->setAccessibleName("Таблица нажатий");
-    sgTable->setHorizontalHeaderLabels({"Нажатие на ось", "Кол-во осей", "Нажатие колодок"});
+    // Headers on two lines keep the table narrow beside the fields.
+    const char* headers[3] = {"Нажатие на ось", "Кол-во осей", "Нажатие колодок"};
+    const char* shown[3] = {"Нажатие\nна ось", "Кол-во\nосей", "Нажатие\nколодок"};
+    for (int c = 0; c < 3; ++c) {
+        auto* header = new QTableWidgetItem(shown[c]);
+        header->setData(Qt::AccessibleTextRole, QString(headers[c]));
+        sgTable->setHorizontalHeaderItem(c, header);
+    }
     sgTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     sgTable->verticalHeader()->hide();
     for (int r = 0; r < table_->RowCount(); ++r)
@@ -202,9 +221,14 @@ void TfrmVU45::BuildTable() {
     totals->addWidget(new QLabel("Всего", this));
     totals->addWidget(stAll2);
     totals->addWidget(stAll3);
-    auto* grid = static_cast<QGridLayout*>(layout());
-    grid->addWidget(sgTable, 1, 0);
-    grid->addLayout(totals, 2, 0);
+    // The table stands beside the fields so that the chart below keeps its
+    // height on a small screen.
+    sgTable->setMinimumWidth(230);
+    sgTable->setMaximumWidth(300);
+    auto* column = new QVBoxLayout;
+    column->addWidget(sgTable, 1);
+    column->addLayout(totals);
+    static_cast<QGridLayout*>(layout())->addLayout(column, 0, 1);
 }
 
 void TfrmVU45::ComboChanged(QComboBox* combo) {

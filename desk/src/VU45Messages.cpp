@@ -73,14 +73,17 @@ QWidget* TfrmVU45::BuildStrip() {
     scroll_->setObjectName("sbInfo");
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setMinimumWidth(240);
     auto* inner = new QWidget(scroll_);
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(2, 0, 2, 0);
 
     strip_ = new QWidget(inner);
-    auto* row = new QHBoxLayout(strip_);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* panels = new QVBoxLayout;
+    auto* rows = new QVBoxLayout(strip_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(3);
+    auto* panels = new QHBoxLayout;
     auto* tmp = StatePanel(strip_, "pnTMP", "ТМП");
     pnFeeling = StatePanel(strip_, "pnFeeling", "ЧТ");
     pnSlow = StatePanel(strip_, "pnSlow", "ЗО");
@@ -88,6 +91,8 @@ QWidget* TfrmVU45::BuildStrip() {
     for (QLabel* l : {tmp, pnFeeling, pnSlow, pnArrow})
         panels->addWidget(l);
     connect(cbTMP, &QCheckBox::toggled, tmp, [tmp](bool on) { LitPanel(tmp, on); });
+    rows->addLayout(panels);
+    auto* buttons = new QHBoxLayout;
     const char* waveCaptions[2] = {"ТВ Г", "ТВ Х"};
     for (int b = 0; b < 2; ++b) {
         sbWave[b] = new QPushButton(waveCaptions[b], strip_);
@@ -95,57 +100,51 @@ QWidget* TfrmVU45::BuildStrip() {
         sbWave[b]->setToolTip("Сбросить регистрацию тормозной волны");
         sbWave[b]->hide();
         connect(sbWave[b], &QPushButton::clicked, this, [this, b] { blocks_[b].ResetRequest = true; });
-        panels->addWidget(sbWave[b]);
+        buttons->addWidget(sbWave[b]);
     }
     bDiagInfo = new QPushButton("ИНФО", strip_);
     bDiagInfo->setObjectName("bDiagInfo");
     connect(bDiagInfo, &QPushButton::clicked, this, [this] { bDiagInfoClick(); });
-    panels->addWidget(bDiagInfo);
-    btnComments = new QPushButton("Комментарии", strip_);
-    btnComments->setObjectName("btnComments");
-    // The comments editor of the journal's administration is not part of
-    // this program yet; the button shows where it will be.
-    btnComments->setEnabled(false);
-    btnComments->setToolTip("Редактор комментариев к ремонту пока недоступен");
-    panels->addWidget(btnComments);
-    panels->addStretch();
-    row->addLayout(panels);
+    buttons->addWidget(bDiagInfo);
+    rows->addLayout(buttons);
 
     auto* bars = new QGridLayout;
+    bars->setVerticalSpacing(2);
     indLink = new ui::TIndicator(strip_);
     indLink->setObjectName("indLink");
     indLink->setToolTip("Качество связи со стендом");
-    indLink->setFixedHeight(90);
+    indLink->setFixedHeight(70);
     bars->addWidget(new QLabel("Стенд", strip_), 0, 0, Qt::AlignHCenter);
     bars->addWidget(indLink, 1, 0, Qt::AlignHCenter);
     const char* blockCaptions[2] = {"Голова", "Хвост"};
     for (int b = 0; b < 2; ++b) {
         indSignal[b] = new ui::TMiIndicator(strip_);
         indSignal[b]->setObjectName(b == 0 ? "indHead" : "indTail");
-        indSignal[b]->setFixedHeight(90);
+        indSignal[b]->setFixedHeight(70);
         btnBattery[b] = new QToolButton(strip_);
         btnBattery[b]->setObjectName(b == 0 ? "btnBatHead" : "btnBatEnd");
-        btnBattery[b]->setMinimumWidth(52);
+        btnBattery[b]->setMinimumWidth(44);
         bars->addWidget(new QLabel(blockCaptions[b], strip_), 0, b + 1, Qt::AlignHCenter);
         bars->addWidget(indSignal[b], 1, b + 1, Qt::AlignHCenter);
         bars->addWidget(btnBattery[b], 2, b + 1, Qt::AlignHCenter);
     }
+    rows->addLayout(bars);
+    auto* readout = new QHBoxLayout;
     stEndPressure = new QLabel(strip_);
     stEndPressure->setObjectName("stEndPressure");
     stEndPressure->setAccessibleName("Давление в хвосте (блок)");
-    bars->addWidget(new QLabel("Хвост:", strip_), 3, 0);
-    bars->addWidget(stEndPressure, 3, 1, 1, 2);
     lbStability = new QLabel(strip_);
     lbStability->setObjectName("lbStability");
-    bars->addWidget(lbStability, 4, 0, 1, 3);
-    row->addLayout(bars);
-    row->addStretch();
+    readout->addWidget(new QLabel("Хвост:", strip_));
+    readout->addWidget(stEndPressure, 1);
+    readout->addWidget(lbStability);
+    rows->addLayout(readout);
     column->addWidget(strip_);
 
     auto* title = new QLabel("Диагностическая информация", inner);
     column->addWidget(title);
     Memo->setParent(inner);
-    Memo->setMinimumHeight(160);
+    Memo->setMinimumHeight(120);
     column->addWidget(Memo, 1);
     auto* back = new QPushButton("Скрыть", inner);
     back->setObjectName("bInfoClose");

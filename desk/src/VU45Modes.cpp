@@ -50,9 +50,9 @@ TfrmVU45::TfrmVU45(TChannelTest& test, QWidget* parent) : QWidget(parent), test_
     Memo->setReadOnly(true);
     BuildFields();
     BuildTable();
-    grid->addWidget(BuildStrip(), 0, 1, 3, 1);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
+    grid->addWidget(BuildStrip(), 0, 2);
+    // Fields and table take what they need; the strip and memo the rest.
+    grid->setColumnStretch(2, 1);
 }
 
 TfrmVU45::~TfrmVU45() {
