@@ -182,7 +182,9 @@ void TfrmVU45::OpenInfo(TInfoCondition condition) {
 void TfrmVU45::ShowNotice(const QString& text) {
     if (noticeBox_)
         return;
-    auto* box = new QMessageBox(QMessageBox::Information, "Уведомление", text, QMessageBox::Ok, this);
+    QString shown = text;
+    shown.replace("\r\n", "\n");
+    auto* box = new QMessageBox(QMessageBox::Information, "Уведомление", shown, QMessageBox::Ok, this);
     box->setObjectName("Notice");
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->setModal(false);

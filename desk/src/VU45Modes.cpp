@@ -64,8 +64,10 @@ TfrmVU45::~TfrmVU45() {
 void TfrmVU45::AddInfoLine(const QString& text) {
     const QDateTime now = QDateTime::currentDateTime();
     const QTime t = now.time();
-    Memo->appendPlainText(Q(InfoLine(now.toMSecsSinceEpoch() - presentMs_, t.hour(), t.minute(), t.second(),
-                                     text.toStdString())));
+    // The stand's texts keep the CR LF line ends of their origin.
+    QString line = Q(InfoLine(now.toMSecsSinceEpoch() - presentMs_, t.hour(), t.minute(), t.second(),
+                              text.toStdString()));
+    Memo->appendPlainText(line.replace("\r\n", "\n").replace('\r', '\n'));
 }
 
 bool TfrmVU45::SetMode(int mode) {
@@ -90,6 +92,7 @@ bool TfrmVU45::SetMode(int mode) {
     if (app::IsBusyMode(mode) && !StartTestMode(mode))
         return false;
     mode_ = mode;
+    AddInfoLine(Q(app::ModeName(mode)));
     return true;
 }
 
@@ -330,6 +333,7 @@ QString TfrmVU45::ChannelUpdate(double pressure, double feed, double flow) {
         diagMode != mode_ && !(d && d->Algoritm.IsRunning())) {
         const int old = mode_;
         mode_ = diagMode;
+        AddInfoLine(Q(app::ModeName(diagMode)));
         const bool chargeToRelease = diagMode == app::modFurLough && (old == app::modFastLoad || old == app::modLoad);
         if (old != app::modDensity && diagMode != app::modDensity && !chargeToRelease) {
             modeStartTick_ = int64_t(platform::GetTick64());
