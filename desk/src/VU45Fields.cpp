@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
@@ -106,17 +108,21 @@ void TfrmVU45::BuildFields() {
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] { ComboChanged(c); });
         return c;
     };
-    auto* wagon = edit(0, "EditMiddleWagon1", "Вагон встречи");
-    for (int i = 1; i < 6; ++i) {
-        auto* hidden = new QLineEdit(this);
-        hidden->setObjectName(QString("EditMiddleWagon%1").arg(i + 1));
-        hidden->hide();
-        AddField(i, hidden);
+    // Six meeting wagons share one place; the buttons under the fields
+    // choose which one is shown.
+    stWagons = new QStackedWidget(this);
+    for (int i = 0; i < 6; ++i) {
+        auto* w = new QLineEdit(stWagons);
+        w->setObjectName(QString("EditMiddleWagon%1").arg(i + 1));
+        w->setAccessibleName(i == 0 ? QString("Вагон встречи") : QString("Вагон встречи %1").arg(i + 1));
+        AddField(i, w);
+        stWagons->addWidget(w);
+        connect(w, &QLineEdit::textChanged, this, [w] { Colour(w, cert::WagonNumberComplete(S(w->text()))); });
     }
+    put("Вагон встречи", stWagons);
     auto* endWagon = edit(6, "EditEndWagon", "Хвостовой вагон");
-    for (QLineEdit* w : {wagon, endWagon})
-        connect(w, &QLineEdit::textChanged, this,
-                [w] { Colour(w, cert::WagonNumberComplete(S(w->text()))); });
+    connect(endWagon, &QLineEdit::textChanged, this,
+            [endWagon] { Colour(endWagon, cert::WagonNumberComplete(S(endWagon->text()))); });
     EditAllOs = edit(7, "EditAllOs", "Осей в поезде");
     EditAllOs->setValidator(new QIntValidator(1, 9999, EditAllOs));
     StaticWantManualOs = label(8, "StaticWantManualOs", "Треб. ручн. тормозов");
@@ -179,8 +185,24 @@ void TfrmVU45::BuildFields() {
     });
     connect(EditManualOs, &QLineEdit::textChanged, this, [this] { RecomputeHandBrake(); });
     connect(EditEndPressure, &QLineEdit::textChanged, this, [this] { CheckTail(); });
+    auto* wagonRow = new QHBoxLayout;
+    wagonRow->setSpacing(2);
+    wagonRow->addWidget(new QLabel("Вагоны встречи:", this));
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new QToolButton(this);
+        b->setText(QString::number(i + 1));
+        b->setObjectName(QString("btnMiddleWagon%1").arg(i + 1));
+        b->setAccessibleName(QString("Вагон встречи №%1").arg(i + 1));
+        connect(b, &QToolButton::clicked, this, [this, i] { btnMiddleWagon1Click(i); });
+        btnWagons_.push_back(b);
+        wagonRow->addWidget(b);
+    }
+    wagonRow->addStretch();
+    const int wagonLine = (row + 2) / 3;
+    grid->addLayout(wagonRow, wagonLine, 0, 1, 6);
+    btnMiddleWagon1Click(0);
     // The fields keep together at the top; spare height goes below them.
-    grid->setRowStretch(row / 3 + 1, 1);
+    grid->setRowStretch(wagonLine + 1, 1);
     static_cast<QGridLayout*>(layout())->addLayout(grid, 0, 0);
 }
 
@@ -229,6 +251,13 @@ void TfrmVU45::BuildTable() {
     column->addWidget(sgTable, 1);
     column->addLayout(totals);
     static_cast<QGridLayout*>(layout())->addLayout(column, 0, 1);
+}
+
+void TfrmVU45::btnMiddleWagon1Click(int index) {
+    stWagons->setCurrentIndex(index);
+    for (size_t i = 0; i < btnWagons_.size(); ++i)
+        btnWagons_[i]->setStyleSheet(int(i) == index ? QString("color: black; font-weight: bold")
+                                                     : QString("color: gray"));
 }
 
 void TfrmVU45::ComboChanged(QComboBox* combo) {
@@ -346,6 +375,7 @@ void TfrmVU45::ResetForNewTrain() {
     presentMs_ = now.toMSecsSinceEpoch();
     StaticTime->setText(now.toString("hh:mm"));
     StaticDate->setText(now.toString("dd.MM.yyyy"));
+    btnMiddleWagon1Click(0);
     Memo->clear();
     Memo->appendPlainText("Начало работы:  " + now.toString("hh:mm") + "  " + now.toString("dd.MM.yyyy"));
     Memo->appendPlainText(QString(64, QChar(0x2014)));

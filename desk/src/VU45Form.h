@@ -23,6 +23,7 @@ class QPlainTextEdit;
 class QTableWidget;
 class QPushButton;
 class QScrollArea;
+class QStackedWidget;
 class QTimer;
 class QToolButton;
 
@@ -99,6 +100,8 @@ private:
     void ApplyStepOfBreakRule();
     void TableEdited(int row, int column);
     void ComboChanged(QComboBox* combo);
+    // Shows meeting wagon `index` (0..5) of the six.
+    void btnMiddleWagon1Click(int index);
     int Axles() const;
     double ChargeAtm() const;
     QString FieldText(int field) const;
@@ -218,6 +221,8 @@ private:
     QLabel* StaticTM = nullptr;
     QLabel* stChannel = nullptr;
     QCheckBox* cbTMP = nullptr;
+    QStackedWidget* stWagons = nullptr;
+    std::vector<QToolButton*> btnWagons_;
     QPlainTextEdit* Memo = nullptr;
 };
 

@@ -218,7 +218,8 @@ void TfrmVU45::RememberCombo(QComboBox* combo) {
     app::TVoktAutoSettings* autos = ovsys::System().Settings->AutoSettings.get();
     if (!autos)
         return;
-    const int i = test_.Controller(), j = test_.Channel(), v = combo->currentIndex();
+    // The keys count controllers and channels from 1.
+    const int i = test_.Controller() + 1, j = test_.Channel() + 1, v = combo->currentIndex();
     if (combo == cbKPress)
         autos->SetKPress(i, j, v);
     else if (combo == ComboPressure)
@@ -233,7 +234,7 @@ void TfrmVU45::RestoreCombos() {
     app::TVoktAutoSettings* autos = ovsys::System().Settings->AutoSettings.get();
     if (!autos)
         return;
-    const int i = test_.Controller(), j = test_.Channel();
+    const int i = test_.Controller() + 1, j = test_.Channel() + 1;
     const std::pair<QComboBox*, int> remembered[] = {{cbKPress, autos->KPress(i, j)},
                                                      {ComboPressure, autos->LoadPressure(i, j)},
                                                      {ComboMultip, autos->Multip(i, j)},

@@ -4,6 +4,8 @@
 // chart and the record.
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,9 +78,9 @@ private:
     QTimer timer_;
 };
 
-class CertificateRadioTest : public ::testing::Test {
+class CertificateFormTest : public ::testing::Test {
 protected:
-    CertificateRadioTest() {
+    CertificateFormTest() {
         const std::string source = std::getenv("OVIT_SOURCE_DIR");
         std::filesystem::copy(source + "/station", dir_.Path(), std::filesystem::copy_options::recursive);
         // Any free port for this test's radio server, then the one it took.
@@ -96,7 +98,7 @@ protected:
         journal::TVoktDataBase db(settings.JournalDB, settings, prompts);
         db.OpenJournal();
     }
-    ~CertificateRadioTest() override { unsetenv("OVIT_COM_DIR"); }
+    ~CertificateFormTest() override { unsetenv("OVIT_COM_DIR"); }
 
     // Presents a train on track 4 and begins it with the radio switch on.
     void BeginWithRadio(desk::TfrmMain& frm, TBlockAnswer& blocks) {
@@ -134,7 +136,7 @@ protected:
     std::string port_;
 };
 
-TEST_F(CertificateRadioTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
+TEST_F(CertificateFormTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
     ASSERT_FALSE(port_.empty());
     auto frm = std::make_unique<desk::TfrmMain>();
     ASSERT_TRUE(frm->InitOk());
@@ -166,7 +168,7 @@ TEST_F(CertificateRadioTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
         << sim_->Control("radio stats");
 }
 
-TEST_F(CertificateRadioTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
+TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
     ASSERT_FALSE(port_.empty());
     auto frm = std::make_unique<desk::TfrmMain>();
     ASSERT_TRUE(frm->InitOk());
@@ -182,6 +184,49 @@ TEST_F(CertificateRadioTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
     EXPECT_FALSE(frm->findChild<QPushButton*>("cbRadio")->isChecked());
     TBoxAnswer no("Нет");
     frm->findChild<QPushButton*>("sbEnd")->click();
+}
+
+TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesAreRemembered) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->show();
+    TBlockAnswer none(false);  // the radio switch stays off: no dialog comes
+    auto* directions = frm->findChild<QTabWidget*>("pcDirections");
+    directions->setCurrentIndex(2);
+    auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
+    {
+        TBoxAnswer yes("Да");
+        channels->setCurrentIndex(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
+    }
+    auto* begin = frm->findChild<QPushButton*>("sbBegin");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return begin->isEnabled(); }, 5000));
+    begin->click();
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
+        return d && d->Mode == 1;
+    }, 5000));
+    QWidget* form = Form(*frm);
+    ASSERT_NE(form, nullptr);
+    auto* first = form->findChild<QLineEdit*>("EditMiddleWagon1");
+    auto* third = form->findChild<QLineEdit*>("EditMiddleWagon3");
+    ASSERT_TRUE(first && third);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(third->isVisible());
+    form->findChild<QToolButton*>("btnMiddleWagon3")->click();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(third->isVisible());
+    third->setText("12345678");
+
+    // A charging pressure chosen during the test is kept for this channel.
+    auto* pressure = form->findChild<QComboBox*>("ComboPressure");
+    ASSERT_GT(pressure->count(), 1);
+    pressure->setCurrentIndex(1);
+    EXPECT_EQ(ovsys::System().Settings->AutoSettings->LoadPressure(2, 1), 1);
+    TBoxAnswer no("Нет");
+    frm->findChild<QPushButton*>("sbEnd")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    EXPECT_FALSE(none.Answered());
 }
 
 }  // namespace
