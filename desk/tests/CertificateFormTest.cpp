@@ -100,8 +100,9 @@ protected:
     }
     ~CertificateFormTest() override { unsetenv("OVIT_COM_DIR"); }
 
-    // Presents a train on track 4 and begins it with the radio switch on.
-    void BeginWithRadio(desk::TfrmMain& frm, TBlockAnswer& blocks) {
+    // Presents a train on track 4 and begins it, with the radio switch on
+    // when asked.
+    void Begin(desk::TfrmMain& frm, bool radio) {
         auto* directions = frm.findChild<QTabWidget*>("pcDirections");
         ASSERT_NE(directions, nullptr);
         directions->setCurrentIndex(2);
@@ -112,16 +113,26 @@ protected:
             channels->setCurrentIndex(1);
             ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
         }
-        // The radio thread learns the block lists from the server first.
-        ASSERT_TRUE(QTest::qWaitFor([] { return ovsys::System().Stand->BlockListsKnown(); }, 10000));
-        auto* radio = frm.findChild<QPushButton*>("cbRadio");
-        ASSERT_TRUE(radio && radio->isVisible());
-        radio->click();
-        ASSERT_TRUE(radio->isChecked());
+        if (radio) {
+            // The radio thread learns the block lists from the server first.
+            ASSERT_TRUE(QTest::qWaitFor([] { return ovsys::System().Stand->BlockListsKnown(); }, 10000));
+            auto* button = frm.findChild<QPushButton*>("cbRadio");
+            ASSERT_TRUE(button && button->isVisible());
+            button->click();
+            ASSERT_TRUE(button->isChecked());
+        }
         auto* begin = frm.findChild<QPushButton*>("sbBegin");
         ASSERT_TRUE(QTest::qWaitFor([&] { return begin->isEnabled(); }, 5000));
         begin->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
+    }
+
+    // The main window started, shown, with a train begun on track 4.
+    std::unique_ptr<desk::TfrmMain> Started(bool radio) {
+        auto frm = std::make_unique<desk::TfrmMain>();
+        EXPECT_TRUE(frm->InitOk());
+        frm->show();
+        Begin(*frm, radio);
+        return frm;
     }
 
     QWidget* Form(desk::TfrmMain& frm) {
@@ -138,11 +149,9 @@ protected:
 
 TEST_F(CertificateFormTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
     ASSERT_FALSE(port_.empty());
-    auto frm = std::make_unique<desk::TfrmMain>();
-    ASSERT_TRUE(frm->InitOk());
-    frm->show();
     TBlockAnswer blocks(true);
-    BeginWithRadio(*frm, blocks);
+    auto frm = Started(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return sim_->Control("radio stats").find("bound=1") != std::string::npos; }, 15000))
         << sim_->Control("radio stats");
@@ -170,11 +179,9 @@ TEST_F(CertificateFormTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
 
 TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
     ASSERT_FALSE(port_.empty());
-    auto frm = std::make_unique<desk::TfrmMain>();
-    ASSERT_TRUE(frm->InitOk());
-    frm->show();
     TBlockAnswer blocks(false);
-    BeginWithRadio(*frm, blocks);
+    auto frm = Started(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
     QWidget* form = Form(*frm);
     ASSERT_NE(form, nullptr);
     auto* memo = form->findChild<QPlainTextEdit*>("Memo");
@@ -187,21 +194,8 @@ TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
 }
 
 TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesAreRemembered) {
-    auto frm = std::make_unique<desk::TfrmMain>();
-    ASSERT_TRUE(frm->InitOk());
-    frm->show();
     TBlockAnswer none(false);  // the radio switch stays off: no dialog comes
-    auto* directions = frm->findChild<QTabWidget*>("pcDirections");
-    directions->setCurrentIndex(2);
-    auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
-    {
-        TBoxAnswer yes("Да");
-        channels->setCurrentIndex(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
-    }
-    auto* begin = frm->findChild<QPushButton*>("sbBegin");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return begin->isEnabled(); }, 5000));
-    begin->click();
+    auto frm = Started(false);
     ASSERT_TRUE(QTest::qWaitFor([] {
         const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
         return d && d->Mode == 1;
