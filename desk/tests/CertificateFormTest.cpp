@@ -217,6 +217,12 @@ TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesA
     ASSERT_GT(pressure->count(), 1);
     pressure->setCurrentIndex(1);
     EXPECT_EQ(ovsys::System().Settings->AutoSettings->LoadPressure(2, 1), 1);
+    // ...and is the target of the next charge ("0,16" MPa).
+    frm->findChild<QPushButton*>("sbLoad")->click();
+    const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 3; }, 5000));
+    EXPECT_NEAR(d->Target(3), 1.6, 1e-9);
+    EXPECT_NEAR(d->Target(2), 1.6 + ovsys::System().Settings->BasePressure->PressUnderLoad(), 1e-9);
     TBoxAnswer no("Нет");
     frm->findChild<QPushButton*>("sbEnd")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
