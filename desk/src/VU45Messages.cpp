@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -164,14 +165,26 @@ QWidget* TfrmVU45::BuildStrip() {
     return scroll_;
 }
 
+namespace {
+
+// Scrolls in 15 steps of 15 ms; the window keeps working meanwhile.
+void ScrollTo(QScrollBar* bar, int value) {
+    auto* move = new QPropertyAnimation(bar, "value", bar);
+    move->setDuration(15 * 15);
+    move->setEndValue(value);
+    move->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace
+
 void TfrmVU45::bDiagInfoClick() {
     QScrollBar* bar = scroll_->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    ScrollTo(bar, bar->maximum());
     Memo->verticalScrollBar()->setValue(Memo->verticalScrollBar()->maximum());
 }
 
 void TfrmVU45::bInfoCloseClick() {
-    scroll_->verticalScrollBar()->setValue(0);
+    ScrollTo(scroll_->verticalScrollBar(), 0);
 }
 
 void TfrmVU45::OpenInfo(TInfoCondition condition) {
