@@ -119,8 +119,8 @@ private:
     QWidget* BuildStrip();
     void OpenInfo(TInfoCondition condition);
     void ApplyTargets();
-    void WatchChannel(double feed, QString& chartLabel);
-    void ReadWaves(QString& chartLabel);
+    void WatchChannel(double feed);
+    void ReadWaves();
     void ShowStability(QString& chartLabel);
     void RememberCombo(QComboBox* combo);
     void RestoreCombos();

@@ -274,7 +274,7 @@ void TfrmVU45::ResetWatch() {
     ResetRadioIndicators();
 }
 
-void TfrmVU45::WatchChannel(double feed, QString&) {
+void TfrmVU45::WatchChannel(double feed) {
     stand::TChannel* ch = ovsys::System().Stand->GetChannel(test_.Controller(), test_.Channel());
     if (!ch)
         return;
@@ -292,7 +292,7 @@ void TfrmVU45::WatchChannel(double feed, QString&) {
     indLink->SetValue(dialogcore::ScaledQuality(ch->LinkQuality(), indLink->Segments()));
 }
 
-void TfrmVU45::ReadWaves(QString& chartLabel) {
+void TfrmVU45::ReadWaves() {
     algo::TChannelDiagnostic* d = Diagnostic(test_);
     if (!d)
         return;
@@ -317,7 +317,6 @@ void TfrmVU45::ReadWaves(QString& chartLabel) {
         OpenInfo(icOther);
     }
     d->Flags.Fresh = 0;
-    (void)chartLabel;
 }
 
 void TfrmVU45::ShowStability(QString& chartLabel) {

@@ -260,7 +260,7 @@ void TfrmVU45::ReadFindings(QString& chartLabel) {
     }
     if (mode_ == app::modLoadFeeling)
         feelingShown_ = false;
-    ReadWaves(chartLabel);
+    ReadWaves();
     if (d->Feeling.Fresh && !d->Feeling.Values.empty()) {
         d->Feeling.Fresh = 0;
         const algo::TFeelingValue& found = d->Feeling.Values.back();
@@ -298,7 +298,7 @@ QString TfrmVU45::ChannelUpdate(double pressure, double feed, double flow) {
     const bool watchdog = tmrDisconect->isActive();
     tmrDisconect->stop();
     sampleCode_ = -1;
-    WatchChannel(feed, label);
+    WatchChannel(feed);
     ReadFindings(label);
     algo::TChannelDiagnostic* d = Diagnostic(test_);
     const int diagMode = d && d->Mode != algo::ModeNoneByte ? int(d->Mode) : app::modNone;
