@@ -8,7 +8,9 @@
 #include <memory>
 
 #include "access/Authorization.h"
+#include "access/LeftLogins.h"
 #include "accesswin/Login.h"
+#include "app/Log.h"
 #include "app/Settings.h"
 #include "StallWatch.h"
 #include "desk/Batteries.h"
@@ -33,12 +35,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::InstallStopSignals();
+    // When the last run crashed, its last log line tells when it stopped:
+    // read before this run writes a line of its own.
+    const std::string lastLogLine = access_core::LastLogLineTime(app::LogFolder());
     desk::AttachMainThread();
     desk::LoadBatteries();
 
     auto frmMain = std::make_unique<desk::TfrmMain>();
     if (!frmMain->InitOk())
         return 1;  // the window's destruction stops the core
+    if (journal::TVoktDataBase* journal = frmMain->Journal())
+        access_core::CloseLeftLogins(*journal, lastLogLine);
     // SIGTERM while the log-in dialog waits: the dialog (and a card wait on
     // top of it) is closed, so the program still ends in order.
     QTimer gateWatch;

@@ -12,6 +12,8 @@
 #include "accesswin/Password.h"
 #include "accesswin/Login.h"
 #include "accesswin/UserMonitor.h"
+#include "accesswin/Users.h"
+#include "access/Authorization.h"
 #include "app/Settings.h"
 #include "servicewin/VoktCheck.h"
 #include "system/System.h"
@@ -110,9 +112,20 @@ void TfrmMain::BuildMenus() {
     miAuthorization = bar->addMenu("Авторизация");
     miAuthorization->setToolTipsVisible(true);
     // The administrator's windows.
-    Waiting(miAuthorization, "Пользователи", "Откроется в списке пользователей (следующая версия)");
+    QAction* miUsers = miAuthorization->addAction("Пользователи");
+    miUsers->setObjectName("miUsers");
+    miUsers->setEnabled(false);
+    connect(miUsers, &QAction::triggered, this, [this] {
+        if (!journal_ || !auth_ || !auth_->User() || !auth_->User()->IsAdmin)
+            return;
+        accesswin::TfrmUsers dialog(*journal_, *ovsys::System().Settings, this);
+        dialog.exec();
+    });
     miMonitor = miAuthorization->addAction("Монитор активности");
     miMonitor->setEnabled(false);
+    // Both are the administrator's: the user list follows the monitor.
+    connect(miMonitor, &QAction::changed, miUsers,
+            [this, miUsers] { miUsers->setEnabled(miMonitor->isEnabled()); });
     connect(miMonitor, &QAction::triggered, this, [this] {
         if (!journal_)
             return;

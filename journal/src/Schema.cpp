@@ -265,9 +265,17 @@ void TUpdaterDB::CreateChildIndexes() {
     db_->Execute(CreateDayListIndexSql());
 }
 
+// A deleted user stays as a marked row so that the login records naming it
+// are kept. Added to journals of every version without raising it: a
+// program of the same version that lacks the column still reads the journal.
+void TUpdaterDB::AddUserDeleted() {
+    if (!ColumnExists(*db_, "Users", "Deleted"))
+        db_->Execute("ALTER TABLE [Users] ADD COLUMN [Deleted] BOOL NOT NULL CHECK ([Deleted] IN (0,1)) DEFAULT(0)");
+}
+
 bool TUpdaterDB::Complete() {
-    return ColumnExists(*db_, "VU45", "MiddleVagon6") && IndexExists(*db_, "idx_VU45PressTable_VU45ID") &&
-           IndexExists(*db_, "idx_VU45_DayList") &&
+    return ColumnExists(*db_, "VU45", "MiddleVagon6") && ColumnExists(*db_, "Users", "Deleted") &&
+           IndexExists(*db_, "idx_VU45PressTable_VU45ID") && IndexExists(*db_, "idx_VU45_DayList") &&
            IndexExists(*db_, "idx_Comments_VU45_ID");
 }
 
@@ -292,6 +300,7 @@ bool TUpdaterDB::RunSteps(int v) {
     run(v <= 6, "[CreateIndex_VU45] - ", &TUpdaterDB::CreateIndex);
     run(true, "[AlterTable_AddMiddleVagon6] - ", &TUpdaterDB::AddMiddleVagon6);
     run(true, "[CreateIndex_Children] - ", &TUpdaterDB::CreateChildIndexes);
+    run(true, "[AlterTable_AddUserDeleted] - ", &TUpdaterDB::AddUserDeleted);
     run(v != target_, "[UpdateVersion] - ", &TUpdaterDB::WriteVersion);
     return ok;
 }

@@ -75,13 +75,17 @@ bool TVoktDataBase::SetPassword(TUser& user) {
     }
 }
 
+// The row stays, marked, so that the user's login records and the name they
+// print under are kept. Its card key and password are cleared as well: the
+// card and login are free for a new user, and a program that does not know
+// the mark still lets nobody in by them.
 bool TVoktDataBase::DeleteUser(const TUser* user) {
     if (!user)
         return false;
     try {
-        main_->Execute("PRAGMA foreign_keys = ON");
         OnBoth([&](TSQLiteDatabase& db) {
-            db.ExecuteWith("DELETE FROM [USers] WHERE [UserID] = ?", {user->UserID});
+            db.ExecuteWith("UPDATE [Users] SET [Deleted] = 1, [LK] = NULL, [Password] = '' WHERE [UserID] = ?",
+                           {user->UserID});
         });
         return true;
     } catch (const std::exception& e) {
@@ -117,7 +121,8 @@ std::unique_ptr<TUserList> TVoktDataBase::ListUsers() {
     auto list = std::make_unique<TUserList>();
     try {
         auto rows = main_->Query(
-            "SELECT [UserID], [Surname], [Name], [MiddleName], [Login], [LK] FROM [Users] ORDER BY [Surname] ASC");
+            "SELECT [UserID], [Surname], [Name], [MiddleName], [Login], [LK] FROM [Users] WHERE [Deleted] = 0 "
+            "ORDER BY [Surname] ASC");
         for (bool more = rows->First(); more; more = rows->Next()) {
             auto user = UserFromRow(*rows);
             user->Login = FromDb(*rows, 4);
@@ -134,15 +139,17 @@ std::unique_ptr<TUser> TVoktDataBase::AuthenticateUser(const TSign& sign) {
     std::unique_ptr<TUser> user;
     try {
         if (sign.Kind == skCard && !sign.Card.empty()) {
-            auto rows = main_->QueryWith("SELECT UserID, Surname, Name, MiddleName FROM [Users] WHERE [LK] = ?",
-                                         {ToDb(sign.Card)});
+            auto rows = main_->QueryWith(
+                "SELECT UserID, Surname, Name, MiddleName FROM [Users] WHERE [LK] = ? AND [Deleted] = 0",
+                {ToDb(sign.Card)});
             if (rows->First())
                 user = UserFromRow(*rows);
         } else if (sign.Kind == skLogin && !sign.Login.empty() && !sign.Password.empty()) {
             // Hashes are salted, so the match is made here rather than in SQL;
             // rows written by older programs hold the plain text.
             auto rows = main_->QueryWith(
-                "SELECT UserID, Surname, Name, MiddleName, Password FROM [Users] WHERE [Login] = ?",
+                "SELECT UserID, Surname, Name, MiddleName, Password FROM [Users] "
+                "WHERE [Login] = ? AND [Deleted] = 0",
                 {ToDb(sign.Login)});
             const std::string password = ToDb(sign.Password);
             for (bool more = rows->First(); more && !user; more = rows->Next())
@@ -216,6 +223,27 @@ void TVoktDataBase::CloseLogin(TUser& user) {
         LogBase(e.what());
     }
     user.MonitorID = -1;
+}
+
+int TVoktDataBase::CloseLeftLogins(const std::string& at) {
+    if (!main_)
+        return -1;
+    try {
+        auto open = main_->Query("SELECT COUNT(*) FROM [UserMonitoring] WHERE [LogOut] IS NULL");
+        const int count = open->First() ? int(open->AsInteger(0)) : 0;
+        if (count == 0)
+            return 0;
+        // Stored date-times compare as text.
+        OnBoth([&](TSQLiteDatabase& db) {
+            db.ExecuteWith("UPDATE [UserMonitoring] SET [LogOut] = CASE WHEN ? > [LogIn] THEN ? ELSE [LogIn] END "
+                           "WHERE [LogOut] IS NULL",
+                           {at, at});
+        });
+        return count;
+    } catch (const std::exception& e) {
+        LogBase(e.what());
+        return -1;
+    }
 }
 
 std::unique_ptr<TMonitorList> TVoktDataBase::ListLogins(const std::string& firstDay, const std::string& lastDay) {

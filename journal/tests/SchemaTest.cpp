@@ -81,7 +81,10 @@ TEST_F(SchemaTest, CreationStatementsReadBackExactly) {
     EXPECT_THAT(CreateVU45Sql(), ::testing::EndsWith(",\r\n\t[MiEnd] BLOB\r\n);"));
     Upgrade();
     EXPECT_EQ(MasterSql(db, "Comments"), AsStored(CreateCommentsSql()));
-    EXPECT_EQ(MasterSql(db, "Users"), AsStored(CreateUsersSql()));
+    // Users as every journal stores it, with the deletion mark added by ALTER.
+    const std::string users = AsStored(CreateUsersSql());
+    EXPECT_EQ(MasterSql(db, "Users"), users.substr(0, users.size() - 1) +
+                                          ", [Deleted] BOOL NOT NULL CHECK ([Deleted] IN (0,1)) DEFAULT(0))");
     EXPECT_EQ(MasterSql(db, "UserMonitoring"), AsStored(CreateUserMonitoringSql()));
     EXPECT_EQ(MasterSql(db, "idx_DatePresentTrain"), CreateDateIndexSql());
 }
@@ -235,6 +238,37 @@ TEST_F(SchemaTest, CreationFailuresLeaveNothing) {
     }
     EXPECT_TRUE(MasterSql(db, "VU45").empty());
     EXPECT_THAT(BaseLog(), HasSubstr("[CreateTable_Settings] - "));
+}
+
+// A journal of the current version made before users were marked deleted:
+// the mark is added at open without raising the version, and deleting one
+// of its users keeps that user's login records and the name they print under.
+TEST_F(SchemaTest, AJournalWithoutTheUserMarkGetsItAtOpenAndKeepsItsVersion) {
+    BuildVersion(db, 7);
+    TUpdaterDB(&db, JournalVersion, {}).Execute();
+    db.Execute("CREATE TABLE UsersOld AS SELECT UserID, Surname, Name, MiddleName, Login, Password, LK FROM Users");
+    db.Execute("PRAGMA foreign_keys = OFF");
+    db.Execute("DROP TABLE Users");
+    db.Execute(CreateUsersSql());
+    db.Execute("INSERT INTO Users (Surname, Name, Login, Password, LK) VALUES ('Old', 'N', 'old', 'p', '00AB')");
+    db.Execute("INSERT INTO UserMonitoring (LogIn, LogOut, UserID) "
+               "VALUES ('2026-03-02 08:00:00.000', '2026-03-02 09:00:00.000', 1)");
+    ASSERT_FALSE(ColumnExists(db, "Users", "Deleted"));
+    db.Close();
+
+    auto journal = OpenJournal();
+    EXPECT_TRUE(ColumnExists(*journal->Main(), "Users", "Deleted"));
+    EXPECT_EQ(journal->Main()->Query("SELECT Value FROM Settings WHERE Field = 'Version'")->AsText(0), "7");
+    auto users = journal->ListUsers();
+    ASSERT_EQ(users->Count(), 1);
+    ASSERT_TRUE(journal->DeleteUser(users->Item(0)));
+    EXPECT_EQ(journal->ListUsers()->Count(), 0);
+    auto logins = journal->ListLogins("02.03.2026", "02.03.2026");
+    ASSERT_EQ(logins->Count(), 1);
+    EXPECT_EQ(logins->Item(0)->User->ShortName(), "Old N.");
+    journal.reset();
+    // The second open finds nothing to do.
+    EXPECT_EQ(OpenJournal()->Main()->Query("SELECT COUNT(*) FROM Users")->AsText(0), "1");
 }
 
 }  // namespace

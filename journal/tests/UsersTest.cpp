@@ -141,8 +141,47 @@ TEST_F(UsersTest, LoginRecordsContinueOrCloseAndFollowTheUser) {
         if (users->Item(i)->UserID == b)
             gone = users->Item(i);
     ASSERT_TRUE(db->DeleteUser(gone));
-    EXPECT_THAT(Monitoring(), ::testing::ElementsAre(A + ":0"));
+    EXPECT_THAT(Monitoring(), ::testing::ElementsAre(A + ":0", B + ":0")) << "a deleted user's records stay";
     EXPECT_FALSE(db->DeleteUser(nullptr));
+}
+
+TEST_F(UsersTest, ADeletedUserIsGoneButForTheRecordsAndFreesLoginAndCard) {
+    const int64_t a = AddUser("Удалов", "udal", "1", "0112345678ABCD-82");
+    AddUser("Остров", "ost", "1", "");
+    db->Main()->ExecuteWith("INSERT INTO UserMonitoring (LogIn, LogOut, UserID) VALUES (?, ?, ?)",
+                            {std::string("2026-03-05 08:00:00.000"), std::string("2026-03-05 09:00:00.000"), a});
+    StartMirror(db);
+    auto users = db->ListUsers();
+    ASSERT_EQ(users->Count(), 2);
+    ASSERT_EQ(users->Item(1)->UserID, a);
+    ASSERT_TRUE(db->DeleteUser(users->Item(1)));
+
+    users = db->ListUsers();
+    ASSERT_EQ(users->Count(), 1);
+    EXPECT_EQ(users->Item(0)->Surname, "Остров");
+    EXPECT_EQ(SignIn(skLogin, "udal", "1"), nullptr);
+    EXPECT_EQ(SignIn(skCard, "0112345678ABCD-82"), nullptr);
+    EXPECT_EQ(SignIn(skLogin, "udal", ""), nullptr);
+    auto logins = db->ListLogins("05.03.2026", "05.03.2026");
+    ASSERT_EQ(logins->Count(), 1);
+    EXPECT_EQ(logins->Item(0)->User->ShortName(), "Удалов И.П.");
+    for (const std::string& path : {JournalPath(), MirrorPath()}) {
+        EXPECT_EQ(QueryValue(path, "SELECT Deleted || '/' || IFNULL(LK, '-') || '/' || Password FROM Users "
+                                   "WHERE UserID = " + std::to_string(a)),
+                  "1/-/")
+            << path;
+        EXPECT_EQ(QueryValue(path, "SELECT COUNT(*) FROM UserMonitoring"), "1") << path;
+    }
+
+    // The login and the card go to a new user, who alone logs in by them.
+    const int64_t b = AddUser("Новиков", "udal", "2", "0112345678ABCD-82");
+    auto byCard = SignIn(skCard, "0112345678ABCD-82");
+    ASSERT_NE(byCard, nullptr);
+    EXPECT_EQ(byCard->UserID, b);
+    byCard.reset();
+    auto byLogin = SignIn(skLogin, "udal", "2");
+    ASSERT_NE(byLogin, nullptr);
+    EXPECT_EQ(byLogin->UserID, b);
 }
 
 TEST_F(UsersTest, ListLoginsOfAPeriod) {

@@ -5,6 +5,7 @@
 
 #include "access/Authorization.h"
 #include "access/CardReader.h"
+#include "access/UserRules.h"
 #include "app/Settings.h"
 #include "journal/JournalPrompts.h"
 #include "journal/Users.h"
@@ -158,15 +159,12 @@ int Del(TUsersSession& s, const CommandLine& cl) {
     return 0;
 }
 
-// Waits for a card on the station's reader and gives the user its key.
-int Card(TUsersSession& s, const CommandLine& cl) {
-    auto user = FindUser(s, cl.Word(1, "логин"));
-    if (!user)
-        return 1;
+// The key read from a card on the station's reader.
+bool ReadCard(TUsersSession& s, std::string& key) {
     const access_core::TReaderPort port = access_core::ReaderPort(s.Settings.ELock);
     if (!port.Ok()) {
         std::cerr << port.Error << "\n";
-        return 1;
+        return false;
     }
     access_core::TCardReader reader(port.Port);
     std::cerr << "Приложите личную карту к считывателю...\n";
@@ -175,13 +173,35 @@ int Card(TUsersSession& s, const CommandLine& cl) {
     const access_core::TReaderState state = reader.State();
     if (state.PortFailed) {
         std::cerr << "Порт считывателя не открыт: " << state.PortError << "\n";
-        return 1;
+        return false;
     }
     if (state.Result != access_core::rrKey) {
         std::cerr << (state.ErrorText.empty() ? "Ключ не прочитан." : state.ErrorText) << "\n";
+        return false;
+    }
+    key = state.KeyText;
+    return true;
+}
+
+// Gives the user a card's key: read on the station's reader, or typed with
+// --key as another station's reader showed it.
+int Card(TUsersSession& s, const CommandLine& cl) {
+    auto user = FindUser(s, cl.Word(1, "логин"));
+    if (!user)
+        return 1;
+    std::string key;
+    if (const auto typed = cl.Value("key")) {
+        const auto checked = access_core::TypedKey(*typed);
+        if (!checked) {
+            std::cerr << "Неверный ключ \"" << *typed
+                      << "\": нужны 16 шестнадцатеричных цифр с верной контрольной суммой.\n";
+            return 1;
+        }
+        key = *checked;
+    } else if (!ReadCard(s, key)) {
         return 1;
     }
-    user->LK = state.KeyText;
+    user->LK = key;
     std::string error;
     if (!access_core::UpdateUserChecked(*s.Journal, *user, error)) {
         std::cerr << error << "\n";

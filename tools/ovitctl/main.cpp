@@ -30,7 +30,7 @@ const std::vector<Command>& Commands() {
                       "        [--link-seconds N]      проверка канала стенда (давления в МПа)", CmdSelfcheck},
         {"report", "report full|front|back ID | report logins ДАТА ДАТА; --pdf ФАЙЛ и/или --png ПРЕФИКС\n"
                    "                                справка о тормозах или журнал входа в PDF, PNG (без экрана)", CmdReport},
-        {"users", "users list|add ЛОГИН ФАМИЛИЯ ИМЯ [ОТЧЕСТВО]|passwd ЛОГИН|del ЛОГИН|card ЛОГИН|admin-password\n"
+        {"users", "users list|add ЛОГИН ФАМИЛИЯ ИМЯ [ОТЧЕСТВО]|passwd ЛОГИН|del ЛОГИН|card ЛОГИН [--key КЛЮЧ]|admin-password\n"
                   "                                пользователи (пароль с терминала или stdin)", CmdUsers},
     };
     return table;

@@ -70,7 +70,7 @@ private:
 constexpr const char* OldAdminPassword = "Ruvelo3";
 constexpr const char* OldAdminPasswordWarning =
     "Пароль администратора не менялся с заводского значения.\r\n"
-    "Смените его: ovitctl users admin-password.";
+    "Смените его: Авторизация - Пользователи - \"Пароль администратора\".";
 bool AdminOnOldPassword(journal::TVoktDataBase& journal);
 // Sets the administrator's password: the trimmed text, not empty. Empty
 // when done, else the operator's message.

@@ -83,6 +83,7 @@ private:
     void CreateIndex();
     void AddMiddleVagon6();
     void CreateChildIndexes();
+    void AddUserDeleted();
     bool Complete();
     void WriteVersion();
 

@@ -94,6 +94,10 @@ public:
     std::unique_ptr<TUser> AuthenticateUser(const TSign& sign);
     std::unique_ptr<TMonitorList> ListLogins(const std::string& firstDay, const std::string& lastDay);
     void CloseLogin(TUser& user);
+    // Login records a crash left open get `at` (a stored date-time) as their
+    // log-out, or their own log-in when `at` is empty or earlier. Returns how
+    // many were closed (-1 on an error, logged).
+    int CloseLeftLogins(const std::string& at);
 
     // ---- transfers and maintenance ----
     // The view "Transfer" over the records of a period (on both) or of
