@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "accesswin/Comments.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
 #include "cert/FieldRules.h"
@@ -169,10 +170,8 @@ void TfrmVU45::BuildFields() {
     edDelta->setValidator(new QIntValidator(-600, 600, edDelta));
     btnComments = new QPushButton("Комментарии", this);
     btnComments->setObjectName("btnComments");
-    // The comments editor of the journal's administration is not part of
-    // this program yet; the button shows where it will be.
-    btnComments->setEnabled(false);
-    btnComments->setToolTip("Редактор комментариев к ремонту пока недоступен");
+    btnComments->setToolTip("Комментарии к ремонту");
+    connect(btnComments, &QPushButton::clicked, this, [this] { btnCommentsClick(); });
     put("", btnComments);
 
     connect(EditAllOs, &QLineEdit::textChanged, this, [this] {
@@ -251,6 +250,12 @@ void TfrmVU45::BuildTable() {
     column->addWidget(sgTable, 1);
     column->addLayout(totals);
     static_cast<QGridLayout*>(layout())->addLayout(column, 0, 1);
+}
+
+void TfrmVU45::btnCommentsClick() {
+    // The record's own list: storing the certificate takes it as it is.
+    if (accesswin::ShowComments(this, record_.Comments, ovsys::System().Settings->CommentCount, true))
+        MarkChanged();
 }
 
 void TfrmVU45::btnMiddleWagon1Click(int index) {

@@ -102,6 +102,8 @@ private:
     void ComboChanged(QComboBox* combo);
     // Shows meeting wagon `index` (0..5) of the six.
     void btnMiddleWagon1Click(int index);
+    // "Комментарии к ремонту" on the record's comment list, modally.
+    void btnCommentsClick();
     int Axles() const;
     double ChargeAtm() const;
     QString FieldText(int field) const;

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "BoxAnswer.h"
+#include "accesswin/Comments.h"
 #include "algo/Diagnostic.h"
 #include "app/Settings.h"
 #include "desk/MainWindow.h"
@@ -211,6 +213,28 @@ TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesA
     EXPECT_FALSE(first->isVisible());
     EXPECT_TRUE(third->isVisible());
     third->setText("12345678");
+
+    // Repair comments are typed in their own dialog and stay with the train.
+    auto* comments = form->findChild<QPushButton*>("btnComments");
+    ASSERT_TRUE(comments && comments->isEnabled());
+    QString seen;
+    auto answer = [&seen](const QString& text) {
+        QTimer::singleShot(50, [&seen, text] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<accesswin::TfrmComments*>(w); dialog && dialog->isVisible()) {
+                    seen = dialog->windowTitle() + "|" + dialog->sgComments->item(0, 1)->text();
+                    if (!text.isEmpty())
+                        dialog->sgComments->item(0, 1)->setText(text);
+                    dialog->accept();
+                }
+        });
+    };
+    answer("Замена колодок");
+    comments->click();
+    EXPECT_EQ(seen, "Комментарии к ремонту|");
+    answer(QString());
+    comments->click();
+    EXPECT_EQ(seen, "Комментарии к ремонту|Замена колодок");
 
     // A charging pressure chosen during the test is kept for this channel.
     auto* pressure = form->findChild<QComboBox*>("ComboPressure");
