@@ -41,6 +41,21 @@ def main():
         e.wait_for("the charging set-point", lambda: target(s) == 5.0, timeout=20)
         s.screenshot("form-charging")
 
+        # Braking by the default step and the release back to the charge;
+        # the memo keeps a line for each mode.
+        brake = s.wait_node(app, "Торможение", role="push button", name="Торможение")
+        e.wait_for("Торможение enabled", lambda: s.enabled(brake))
+        s.press(brake)
+        e.wait_for("the braking set-point", lambda: target(s) == 4.4, timeout=20)
+        release = s.wait_node(app, "Отпуск", role="push button", name="Отпуск")
+        e.wait_for("Отпуск enabled", lambda: s.enabled(release))
+        s.press(release)
+        e.wait_for("the release set-point", lambda: target(s) == 5.0, timeout=20)
+        memo = s.wait_node(app, "the memo", role="text", name="Диагностическая информация")
+        for line in ("Зарядка", "Торможение", "Отпуск"):
+            e.wait_for("the memo line %s" % line, lambda: (") " + line) in s.text_of(memo))
+        s.screenshot("form-released")
+
         pdf = os.path.join(s.shots, "certificate.pdf")
         record = s.save_certificate(app, pdf)
         shown = s.ovitctl("journal", "show", record)

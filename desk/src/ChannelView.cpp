@@ -45,16 +45,30 @@ TChannelView::TChannelView(QTabWidget* pages, int direction, int channel, int co
     lblValues_ = new QLabel(sheet_);
     lblValues_->setObjectName("lblValues");
     chart_ = new ui::TGraphControl(sheet_, ui::TGraphSettings::From(*ovsys::System().Settings), ui::ImagesFolder());
-    layout->addWidget(lblMode_);
+    auto* title = new QHBoxLayout;
+    title->addWidget(lblMode_);
+    title->addSpacing(24);
+    title->addWidget(lblValues_, 1);
+    layout->addLayout(title);
     form_ = new TfrmVU45(test_, sheet_);
     form_->hide();
     form_->OnBlowDone = [this](bool on) {
         if (OnBlowDone)
             OnBlowDone(on);
     };
-    layout->addWidget(lblValues_);
-    layout->addWidget(form_, 2);
-    layout->addWidget(chart_, 1);
+    form_->OnBlockPoint = [this](int block, int colour, double pressure, double minutes) {
+        chart_->AddBlockPoint(block, colour, pressure, minutes);
+    };
+    form_->OnReapplyMode = [this] { test_.SetMode(form_->FormMode()); };
+    form_->OnAlgorithmEnded = [this] {
+        ShowState();
+        if (OnModeChanged)
+            OnModeChanged(*this);
+    };
+    layout->addWidget(form_, 3);
+    // Below this the pressure axis has no room for its labels at 1366×768.
+    chart_->setMinimumHeight(250);
+    layout->addWidget(chart_, 2);
     pages_->addTab(sheet_, QString());
     SetIcon(iconIdle);
     ShowState();
@@ -105,9 +119,12 @@ void TChannelView::RequestMode(int mode) {
 }
 
 void TChannelView::Begin(int startMode, bool radio) {
-    test_.SetRadioMode(radio);
+    test_.SetRadioMode(false);
     test_.Saved = false;
     RequestMode(startMode);
+    // The blocks are bound once the train is on the channel.
+    if (radio && form_->FormMode() != app::modNone)
+        form_->SetRadioMode(true);
 }
 
 void TChannelView::End(bool withSaveQuestion) {

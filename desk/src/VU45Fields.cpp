@@ -10,10 +10,14 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QToolButton>
 
+#include "accesswin/Comments.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
 #include "cert/FieldRules.h"
@@ -68,6 +72,8 @@ void TfrmVU45::BuildFields() {
     const app::TVoktSettings& settings = *ovsys::System().Settings;
     controls_.assign(39, nullptr);
     auto* grid = new QGridLayout;
+    grid->setVerticalSpacing(2);
+    grid->setHorizontalSpacing(4);
     int row = 0;
     auto put = [&](const char* caption, QWidget* w) {
         grid->addWidget(new QLabel(caption, this), row / 3, (row % 3) * 2);
@@ -100,26 +106,24 @@ void TfrmVU45::BuildFields() {
         Fill(c, items);
         AddField(field, c);
         put(caption, c);
-        connect(c, &QComboBox::currentIndexChanged, this, [this] {
-            ApplyStepOfBreakRule();
-            if (mode_ != app::modPresented)
-                MarkChanged();
-            RecomputeHandBrake();
-            RecomputePressing();
-        });
+        connect(c, &QComboBox::currentIndexChanged, this, [this, c] { ComboChanged(c); });
         return c;
     };
-    auto* wagon = edit(0, "EditMiddleWagon1", "Вагон встречи");
-    for (int i = 1; i < 6; ++i) {
-        auto* hidden = new QLineEdit(this);
-        hidden->setObjectName(QString("EditMiddleWagon%1").arg(i + 1));
-        hidden->hide();
-        AddField(i, hidden);
+    // Six meeting wagons share one place; the buttons under the fields
+    // choose which one is shown.
+    stWagons = new QStackedWidget(this);
+    for (int i = 0; i < 6; ++i) {
+        auto* w = new QLineEdit(stWagons);
+        w->setObjectName(QString("EditMiddleWagon%1").arg(i + 1));
+        w->setAccessibleName(i == 0 ? QString("Вагон встречи") : QString("Вагон встречи %1").arg(i + 1));
+        AddField(i, w);
+        stWagons->addWidget(w);
+        connect(w, &QLineEdit::textChanged, this, [w] { Colour(w, cert::WagonNumberComplete(S(w->text()))); });
     }
+    put("Вагон встречи", stWagons);
     auto* endWagon = edit(6, "EditEndWagon", "Хвостовой вагон");
-    for (QLineEdit* w : {wagon, endWagon})
-        connect(w, &QLineEdit::textChanged, this,
-                [w] { Colour(w, cert::WagonNumberComplete(S(w->text()))); });
+    connect(endWagon, &QLineEdit::textChanged, this,
+            [endWagon] { Colour(endWagon, cert::WagonNumberComplete(S(endWagon->text()))); });
     EditAllOs = edit(7, "EditAllOs", "Осей в поезде");
     EditAllOs->setValidator(new QIntValidator(1, 9999, EditAllOs));
     StaticWantManualOs = label(8, "StaticWantManualOs", "Треб. ручн. тормозов");
@@ -164,6 +168,11 @@ void TfrmVU45::BuildFields() {
     StaticTM = label(-1, "StaticTM", "Давление ТМ");
     edDelta = edit(-1, "edDelta", "Поправка, с");
     edDelta->setValidator(new QIntValidator(-600, 600, edDelta));
+    btnComments = new QPushButton("Комментарии", this);
+    btnComments->setObjectName("btnComments");
+    btnComments->setToolTip("Комментарии к ремонту");
+    connect(btnComments, &QPushButton::clicked, this, [this] { btnCommentsClick(); });
+    put("", btnComments);
 
     connect(EditAllOs, &QLineEdit::textChanged, this, [this] {
         CheckTail();
@@ -175,6 +184,24 @@ void TfrmVU45::BuildFields() {
     });
     connect(EditManualOs, &QLineEdit::textChanged, this, [this] { RecomputeHandBrake(); });
     connect(EditEndPressure, &QLineEdit::textChanged, this, [this] { CheckTail(); });
+    auto* wagonRow = new QHBoxLayout;
+    wagonRow->setSpacing(2);
+    wagonRow->addWidget(new QLabel("Вагоны встречи:", this));
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new QToolButton(this);
+        b->setText(QString::number(i + 1));
+        b->setObjectName(QString("btnMiddleWagon%1").arg(i + 1));
+        b->setAccessibleName(QString("Вагон встречи №%1").arg(i + 1));
+        connect(b, &QToolButton::clicked, this, [this, i] { btnMiddleWagon1Click(i); });
+        btnWagons_.push_back(b);
+        wagonRow->addWidget(b);
+    }
+    wagonRow->addStretch();
+    const int wagonLine = (row + 2) / 3;
+    grid->addLayout(wagonRow, wagonLine, 0, 1, 6);
+    btnMiddleWagon1Click(0);
+    // The fields keep together at the top; spare height goes below them.
+    grid->setRowStretch(wagonLine + 1, 1);
     static_cast<QGridLayout*>(layout())->addLayout(grid, 0, 0);
 }
 
@@ -183,7 +210,14 @@ void TfrmVU45::BuildTable() {
     sgTable = new QTableWidget(table_->RowCount(), 3, this);
     sgTable->setObjectName("sgTable");
     sgTable->setAccessibleName("Таблица нажатий");
-    sgTable->setHorizontalHeaderLabels({"Нажатие на ось", "Кол-во осей", "Нажатие колодок"});
+    // Headers on two lines keep the table narrow beside the fields.
+    const char* headers[3] = {"Нажатие на ось", "Кол-во осей", "Нажатие колодок"};
+    const char* shown[3] = {"Нажатие\nна ось", "Кол-во\nосей", "Нажатие\nколодок"};
+    for (int c = 0; c < 3; ++c) {
+        auto* header = new QTableWidgetItem(shown[c]);
+        header->setData(Qt::AccessibleTextRole, QString(headers[c]));
+        sgTable->setHorizontalHeaderItem(c, header);
+    }
     sgTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     sgTable->verticalHeader()->hide();
     for (int r = 0; r < table_->RowCount(); ++r)
@@ -208,9 +242,51 @@ void TfrmVU45::BuildTable() {
     totals->addWidget(new QLabel("Всего", this));
     totals->addWidget(stAll2);
     totals->addWidget(stAll3);
-    auto* grid = static_cast<QGridLayout*>(layout());
-    grid->addWidget(sgTable, 1, 0);
-    grid->addLayout(totals, 2, 0);
+    // The table stands beside the fields so that the chart below keeps its
+    // height on a small screen.
+    sgTable->setMinimumWidth(230);
+    sgTable->setMaximumWidth(300);
+    auto* column = new QVBoxLayout;
+    column->addWidget(sgTable, 1);
+    column->addLayout(totals);
+    static_cast<QGridLayout*>(layout())->addLayout(column, 0, 1);
+}
+
+void TfrmVU45::btnCommentsClick() {
+    // The record's own list: storing the certificate takes it as it is.
+    if (accesswin::ShowComments(this, record_.Comments, ovsys::System().Settings->CommentCount, true))
+        MarkChanged();
+}
+
+void TfrmVU45::btnMiddleWagon1Click(int index) {
+    stWagons->setCurrentIndex(index);
+    for (size_t i = 0; i < btnWagons_.size(); ++i)
+        btnWagons_[i]->setStyleSheet(int(i) == index ? QString("color: black; font-weight: bold")
+                                                     : QString("color: gray"));
+}
+
+void TfrmVU45::ComboChanged(QComboBox* combo) {
+    ApplyStepOfBreakRule();
+    // A charge chosen before the first mode must reach that mode too.
+    if (combo == ComboPressure || combo == ComboStepOfBreak)
+        targetsDirty_ = true;
+    if (mode_ != app::modPresented) {
+        MarkChanged();
+        RememberCombo(combo);
+    }
+    RecomputeHandBrake();
+    RecomputePressing();
+    if (!targetsDirty_ || !app::IsBusyMode(mode_) || mode_ == app::modPresented)
+        return;
+    const bool charge = combo == ComboPressure &&
+                        (mode_ == app::modFastLoad || mode_ == app::modLoad || mode_ == app::modFurLough ||
+                         mode_ == app::modBraking || mode_ == app::modFastFurLough || mode_ == app::modSlowBraking);
+    const bool step = combo == ComboStepOfBreak && (mode_ == app::modBraking || mode_ == app::modSlowBraking);
+    if (charge || step) {
+        ApplyTargets();
+        if (OnReapplyMode)
+            OnReapplyMode();
+    }
 }
 
 void TfrmVU45::TableEdited(int row, int) {
@@ -304,6 +380,7 @@ void TfrmVU45::ResetForNewTrain() {
     presentMs_ = now.toMSecsSinceEpoch();
     StaticTime->setText(now.toString("hh:mm"));
     StaticDate->setText(now.toString("dd.MM.yyyy"));
+    btnMiddleWagon1Click(0);
     Memo->clear();
     Memo->appendPlainText("Начало работы:  " + now.toString("hh:mm") + "  " + now.toString("dd.MM.yyyy"));
     Memo->appendPlainText(QString(64, QChar(0x2014)));

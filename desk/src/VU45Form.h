@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cert/PressTable.h"
+#include "deskcore/VU45Watch.h"
 #include "journal/VU45Proxy.h"
 
 class QCheckBox;
@@ -20,12 +21,24 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTableWidget;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+
+namespace ui { class TIndicator; class TMiIndicator; }
 
 namespace journal { class TVoktDataBase; }
+namespace stand { class TMi; }
 
 namespace desk {
 
 class TChannelTest;
+// The system log; a log that cannot be written is skipped.
+void SystemLog(const std::string& text);
+// A state panel of the strip lit green or back to normal.
+void LitPanel(QLabel* panel, bool on);
 
 class TfrmVU45 : public QWidget {
     Q_OBJECT
@@ -45,6 +58,24 @@ public:
     // Stores the certificate while the train stays on the channel (radio
     // mode off, end time now); false when the journal refused it.
     bool Finish();
+    // A modeless, always-on-top box; dropped while another one is shown.
+    void ShowNotice(const QString& text);
+    // Starts or stops using the portable blocks; false when they could
+    // not be bound (the reason is in the memo).
+    bool SetRadioMode(bool on);
+    bool RadioMode() const { return radioMode_; }
+    // One update of a portable block (0 head, 1 tail).
+    void RadioUpdate(int block, bool hasValue);
+    bool OwnsChannel(int controller, int channel) const;
+    // A block's pressure for the chart: block, colour (-1 none), pressure, minutes.
+    std::function<void(int, int, double, double)> OnBlockPoint;
+    // Scrolls to the memo / back.
+    void bDiagInfoClick();
+    void bInfoCloseClick();
+    // The channel view asks for the running mode again (a new charge).
+    std::function<void()> OnReapplyMode;
+    // The integrity check ended by itself (or failed): the view moves on.
+    std::function<void()> OnAlgorithmEnded;
 
     bool AskToSave = true;
     bool Saved = false;
@@ -71,6 +102,11 @@ private:
     void CheckTail();
     void ApplyStepOfBreakRule();
     void TableEdited(int row, int column);
+    void ComboChanged(QComboBox* combo);
+    // Shows meeting wagon `index` (0..5) of the six.
+    void btnMiddleWagon1Click(int index);
+    // "Комментарии к ремонту" on the record's comment list, modally.
+    void btnCommentsClick();
     int Axles() const;
     double ChargeAtm() const;
     QString FieldText(int field) const;
@@ -83,6 +119,70 @@ private:
 
     // storing (VU45Store.cpp)
     bool StoreCertificate();
+
+    // the indicator strip, messages and targets (VU45Messages.cpp)
+    QWidget* BuildStrip();
+    void OpenInfo(TInfoCondition condition);
+    void ApplyTargets();
+    void WatchChannel(double feed);
+    void ReadWaves();
+    void ShowStability(QString& chartLabel);
+    void RememberCombo(QComboBox* combo);
+    void RestoreCombos();
+    void ResetWatch();
+
+    // radio (VU45Radio.cpp)
+    struct TBlockWatch {
+        int Battery = -1;
+        std::vector<int> Warned;
+        bool ResetRequest = false;
+        int LinkLoss = 0;
+        TRepeatCount Errors;
+        std::string LastError;
+    };
+    void SignalTick();
+    void ShowBattery(int block, int level);
+    void ShowTail(double tail);
+    void AddBlockSamples(int block);
+    void AddBlockSample(int block, const stand::TMi& mi);
+    void PutBlockPoint(int block, double pressure, double minutes);
+    void ResetRadioIndicators();
+    bool UseHead() const;
+
+    int sampleCode_ = -1;
+    bool algoRuns_ = false;  // an algorithm file this form started still runs  // this update's code when a finding overrides the mode
+    TInfoThrottle throttle_;
+    TRepeatCount channelErrors_;
+    TRepeatCount supplyLow_;
+    bool targetsDirty_ = false;
+    bool radioMode_ = false;
+    int64_t modeStartTick_ = 0;
+    bool tailNoticeGiven_ = false;
+    bool tailNoticeMark_ = false;
+    int pressStable_ = -1;
+    int flowStable_ = -1;
+    size_t flagsSeen_ = 0;
+    int64_t lastFlagTick_ = -100000;
+    int lastFlagCode_ = -1;
+    TBlockWatch blocks_[2];
+    size_t blockSamples_[2] = {0, 0};
+    int tailColour_ = 32896;
+    QTimer* tmrSignalLevel = nullptr;
+    QTimer* tmrDisconect = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* strip_ = nullptr;
+    ui::TIndicator* indLink = nullptr;
+    ui::TMiIndicator* indSignal[2] = {nullptr, nullptr};
+    QToolButton* btnBattery[2] = {nullptr, nullptr};
+    QPushButton* sbWave[2] = {nullptr, nullptr};
+    QLabel* pnFeeling = nullptr;
+    QLabel* pnSlow = nullptr;
+    QLabel* pnArrow = nullptr;
+    QLabel* lbStability = nullptr;
+    QLabel* stEndPressure = nullptr;
+    QPushButton* bDiagInfo = nullptr;
+    QPushButton* btnComments = nullptr;
+    QWidget* noticeBox_ = nullptr;
 
     TChannelTest& test_;
     int mode_ = -1;
@@ -126,6 +226,8 @@ private:
     QLabel* StaticTM = nullptr;
     QLabel* stChannel = nullptr;
     QCheckBox* cbTMP = nullptr;
+    QStackedWidget* stWagons = nullptr;
+    std::vector<QToolButton*> btnWagons_;
     QPlainTextEdit* Memo = nullptr;
 };
 

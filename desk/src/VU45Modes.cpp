@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include "algo/Diagnostic.h"
 #include "app/Settings.h"
@@ -49,18 +50,24 @@ TfrmVU45::TfrmVU45(TChannelTest& test, QWidget* parent) : QWidget(parent), test_
     Memo->setReadOnly(true);
     BuildFields();
     BuildTable();
-    grid->addWidget(Memo, 0, 1, 3, 1);
-    grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(1, 2);
+    grid->addWidget(BuildStrip(), 0, 2);
+    // Fields and table take what they need; the strip and memo the rest.
+    grid->setColumnStretch(2, 1);
 }
 
-TfrmVU45::~TfrmVU45() = default;
+TfrmVU45::~TfrmVU45() {
+    // The stand may already be gone when the program closes.
+    if (radioMode_ && ovsys::System().Stand)
+        SetRadioMode(false);
+}
 
 void TfrmVU45::AddInfoLine(const QString& text) {
     const QDateTime now = QDateTime::currentDateTime();
     const QTime t = now.time();
-    Memo->appendPlainText(Q(InfoLine(now.toMSecsSinceEpoch() - presentMs_, t.hour(), t.minute(), t.second(),
-                                     text.toStdString())));
+    // The stand's texts keep the CR LF line ends of their origin.
+    QString line = Q(InfoLine(now.toMSecsSinceEpoch() - presentMs_, t.hour(), t.minute(), t.second(),
+                              text.toStdString()));
+    Memo->appendPlainText(line.replace("\r\n", "\n").replace('\r', '\n'));
 }
 
 bool TfrmVU45::SetMode(int mode) {
@@ -74,6 +81,10 @@ bool TfrmVU45::SetMode(int mode) {
         return EndTrain();
     if (mode == app::modPresented) {
         ResetForNewTrain();
+        ResetWatch();
+        RestoreCombos();
+        ApplyStepOfBreakRule();
+        ApplyTargets();
         test_.SetMode(app::modPresented);
         mode_ = mode;
         return true;
@@ -81,6 +92,7 @@ bool TfrmVU45::SetMode(int mode) {
     if (app::IsBusyMode(mode) && !StartTestMode(mode))
         return false;
     mode_ = mode;
+    AddInfoLine(Q(app::ModeName(mode)));
     return true;
 }
 
@@ -102,9 +114,12 @@ bool TfrmVU45::EndTrain() {
     case TEndQuestion::None:
         break;
     }
+    tmrSignalLevel->stop();
+    tmrDisconect->stop();
     if (slowReleaseTick_ >= 0) {
         timeZO_ = int64_t(platform::GetTick64()) - slowReleaseTick_;
         slowReleaseTick_ = -1;
+        LitPanel(pnSlow, false);
     }
     // The certificate is stored while the train is still on the channel: a
     // save the journal refuses leaves the test running and nothing is lost.
@@ -123,6 +138,7 @@ bool TfrmVU45::EndTrain() {
     record_.Clear();
     chartStartTick_ = -1;
     engaged_ = false;
+    SetRadioMode(false);
     mode_ = app::modNone;
     return true;
 }
@@ -132,13 +148,24 @@ bool TfrmVU45::StartTestMode(int mode) {
     stand::TChannel* ch = StandChannel(test_);
     if (!d || !ch)
         return false;
+    if (!engaged_) {
+        const stand::TController* c = ovsys::System().Stand->GetController(test_.Controller());
+        if (c && !ovsys::System().Stand->PortReady(c->ComPort)) {
+            AddInfoLine(QString("Не удалось открыть порт №%1.").arg(c->ComPort));
+            OpenInfo(icOther);
+            return false;
+        }
+    }
     engaged_ = true;
     radioUsed_ = radioUsed_ || test_.RadioMode();
+    const bool radioHead = radioMode_ && UseHead();
     TStartInput input;
     input.Mode = mode;
     input.Axles = Axles();
     input.FlowStable = ch->FlowDevice.Stability.IsStable();
     input.Flow = ch->FlowDevice.Filtered();
+    input.RadioHead = radioHead;
+    input.WaveRegistered = ch->Blocks.Head.StendBy.WaveTime >= 0 || ch->Blocks.Tail.StendBy.WaveTime >= 0;
     const TStartCheck check = CheckStart(input);
     switch (check.Verdict) {
     case TStartVerdict::Refuse:
@@ -147,7 +174,7 @@ bool TfrmVU45::StartTestMode(int mode) {
             EditAllOs->setFocus();
         return false;
     case TStartVerdict::RefuseNotice:
-        ui::MessageBox(Q(check.Text), ui::mkInformation, ui::mbOK);
+        ShowNotice(Q(check.Text));
         return false;
     case TStartVerdict::AskUnstable:
         if (ui::MessageBox(Q(check.Text), ui::mkConfirmation, ui::mbYes | ui::mbNo) != ui::mrYes)
@@ -159,24 +186,39 @@ bool TfrmVU45::StartTestMode(int mode) {
             densityMark_ = false;
         break;
     }
+    if (mode == app::modFeeling && radioHead && !d->Feeling.WaveDown.Known() && !d->Feeling.WaveUp.Known()) {
+        AddInfoLine("Операция не доступна. Не определена скорость тормозной волны.");
+        AddInfoLine("Проведите проверку целостности.");
+        OpenInfo(icOther);
+        return false;
+    }
     if (chartStartTick_ < 0) {
         chartStartTick_ = int64_t(platform::GetTick64());
         beginMs_ = QDateTime::currentMSecsSinceEpoch();
+        if (ovsys::System().Settings->LogDisconect)
+            tmrDisconect->start();
     }
+    if (mode != app::modDensity)
+        modeStartTick_ = int64_t(platform::GetTick64());
+    tailNoticeGiven_ = false;
+    if (targetsDirty_)
+        ApplyTargets();
     d->Algoritm.Stop();
+    algoRuns_ = false;
     if (mode == app::modIntegrality)
         test_.SetMode(app::modFurLough);
     else if (mode <= app::modFastFurLough)
         test_.SetMode(mode);
     if (!RunsAlgorithm(mode))
         return true;
-    const std::string path = AlgorithmFile(platform::ProgramFolder(), mode, false);
+    const std::string path = AlgorithmFile(platform::ProgramFolder(), mode, radioHead);
     std::string error;
     if (!d->Algoritm.LoadFromFile(path, *ovsys::System().Settings, &error) || !d->Algoritm.Start()) {
         AddInfoLine("Не удалось загрузить файл " + Q(path));
         // The channel is left in a mode that holds its pressure.
         return false;
     }
+    algoRuns_ = true;
     return true;
 }
 
@@ -218,30 +260,51 @@ void TfrmVU45::ReadFindings(QString& chartLabel) {
     }
     if (mode_ == app::modLoadFeeling)
         feelingShown_ = false;
+    ReadWaves();
     if (d->Feeling.Fresh && !d->Feeling.Values.empty()) {
         d->Feeling.Fresh = 0;
-        const int wagon = d->Feeling.Values.back().Wagon;
-        chartLabel += "ЧТ" + QString::number(wagon);
-        aching_ += "ЧТ" + std::to_string(wagon) + ";";
-        AddInfoLine("Самопроизвольное срабатывание тормоза у вагона №" + QString::number(wagon));
+        const algo::TFeelingValue& found = d->Feeling.Values.back();
+        stand::TChannel* ch = StandChannel(test_);
+        const bool headSync = ch && ch->Blocks.Head.Extra >= 0 && ch->Blocks.Head.Extra < 300;
+        const bool tailSync = ch && ch->Blocks.Tail.Extra >= 0 && ch->Blocks.Tail.Extra < 300;
+        if (found.Wagon > 0) {
+            chartLabel += "ЧТ" + QString::number(found.Wagon);
+            aching_ += "ЧТ" + std::to_string(found.Wagon) + ";";
+        }
+        const std::string text = FeelingText(found.Wagon, found.Result, headSync, tailSync);
+        AddInfoLine(Q(text));
+        SystemLog(text);
+        OpenInfo(icOther);
+        sampleCode_ = algo::vcSelfBraking;
     }
+    // Slow release is timed from its first update to the next mode.
+    if (mode_ == app::modSlowBraking && slowReleaseTick_ >= 0) {
+        slowReleaseTick_ = -1;
+        LitPanel(pnSlow, false);
+    }
+    if (mode_ == app::modSlowFurlough && slowReleaseTick_ < 0 && timeZO_ < 0) {
+        slowReleaseTick_ = int64_t(platform::GetTick64());
+        LitPanel(pnSlow, true);
+        sampleCode_ = algo::vcSlowRelease;
+        ShowNotice("Можно начинать движение по отпуску на пути №" + TrackName);
+    }
+    ShowStability(chartLabel);
 }
 
 QString TfrmVU45::ChannelUpdate(double pressure, double feed, double flow) {
     QString label;
     if (!app::IsBusyMode(mode_) || mode_ == app::modPresented)
         return label;
+    const bool watchdog = tmrDisconect->isActive();
+    tmrDisconect->stop();
+    sampleCode_ = -1;
+    WatchChannel(feed);
     ReadFindings(label);
     algo::TChannelDiagnostic* d = Diagnostic(test_);
     const int diagMode = d && d->Mode != algo::ModeNoneByte ? int(d->Mode) : app::modNone;
-    // Slow release is timed from its first update to the next mode.
-    if (diagMode == app::modSlowFurlough && slowReleaseTick_ < 0 && timeZO_ < 0) {
-        slowReleaseTick_ = int64_t(platform::GetTick64());
-        AddInfoLine("Можно начинать движение по отпуску на пути №" + TrackName);
-    }
     if (!app::IsNoValue(pressure) && chartStartTick_ >= 0) {
         journal::TCurveSample sample;
-        sample.Code = diagMode < 0 ? 255 : diagMode;
+        sample.Code = sampleCode_ >= 0 ? sampleCode_ : diagMode < 0 ? 255 : diagMode;
         sample.Time = double(int64_t(platform::GetTick64()) - chartStartTick_) / 60000.0;
         sample.Pressure = pressure;
         sample.PressureNM = feed;
@@ -250,13 +313,36 @@ QString TfrmVU45::ChannelUpdate(double pressure, double feed, double flow) {
         record_.AddSample(sample);
         StaticTM->setText(Q(app::PressureText(record_.Unit(), pressure)));
     }
-    if (d && !d->Algoritm.IsRunning() && d->Algoritm.StepCount() > 0)
-        d->Algoritm.Stop();
+    if (d && algoRuns_ && !d->Algoritm.IsRunning()) {
+        algoRuns_ = false;
+        if (radioMode_ && mode_ == app::modIntegrality && d->Algoritm.State == algo::asTimedOut) {
+            for (const char* line : IntegrityFailLines)
+                AddInfoLine(line);
+            OpenInfo(icOther);
+            d->Algoritm.Stop();
+            if (OnAlgorithmEnded)
+                OnAlgorithmEnded();
+        } else {
+            d->Algoritm.Stop();
+            if (OnAlgorithmEnded)
+                OnAlgorithmEnded();
+        }
+    }
     // The form follows the mode the diagnostics moved to by themselves.
     if (diagMode != lastDiagMode_ && diagMode >= 0 && diagMode < 18 && app::IsBusyMode(diagMode) &&
-        !(d && d->Algoritm.IsRunning()))
+        diagMode != mode_ && !(d && d->Algoritm.IsRunning())) {
+        const int old = mode_;
         mode_ = diagMode;
+        AddInfoLine(Q(app::ModeName(diagMode)));
+        const bool chargeToRelease = diagMode == app::modFurLough && (old == app::modFastLoad || old == app::modLoad);
+        if (old != app::modDensity && diagMode != app::modDensity && !chargeToRelease) {
+            modeStartTick_ = int64_t(platform::GetTick64());
+            tailNoticeGiven_ = false;
+        }
+    }
     lastDiagMode_ = diagMode;
+    if (watchdog)
+        tmrDisconect->start();
     return label;
 }
 

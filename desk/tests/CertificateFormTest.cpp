@@ -1,0 +1,256 @@
+// The certificate form with the portable blocks, on the simulated demo
+// station and its radio server: the blocks are chosen in the block dialog,
+// bound at the server, and the tail block's pressure reaches the form, the
+// chart and the record.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "BoxAnswer.h"
+#include "accesswin/Comments.h"
+#include "algo/Diagnostic.h"
+#include "app/Settings.h"
+#include "desk/MainWindow.h"
+#include "journal/JournalPrompts.h"
+#include "journal/VoktDataBase.h"
+#include "platform/Paths.h"
+#include "sim/testing/StandSim.h"
+#include "system/System.h"
+#include "testutil/TempDir.h"
+#include "ui/SelectMi.h"
+
+namespace {
+
+using desk::test::TBoxAnswer;
+
+// config.ini is Windows-1251; the port line is plain ASCII.
+void SetRadioPort(const std::string& dir, const std::string& from, const std::string& to) {
+    const std::string path = dir + "/config.ini";
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const size_t at = text.find("IPVoktPort=" + from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, from.size() + 11, "IPVoktPort=" + to);
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Chooses the first free head and tail in the block dialog when it opens
+// (or cancels it), from the event loop the dialog runs.
+class TBlockAnswer {
+public:
+    explicit TBlockAnswer(bool apply) : apply_(apply) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+    bool Answered() const { return answered_; }
+
+private:
+    void Look() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<ui::TfrmSelectMi*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            answered_ = true;
+            timer_.stop();
+            if (!apply_) {
+                dialog->btnClose->click();
+                return;
+            }
+            dialog->cbMiHead->setCurrentIndex(0);
+            dialog->cbMiEnd->setCurrentIndex(0);
+            dialog->btnApply->click();
+            return;
+        }
+    }
+    bool apply_;
+    bool answered_ = false;
+    QTimer timer_;
+};
+
+class CertificateFormTest : public ::testing::Test {
+protected:
+    CertificateFormTest() {
+        const std::string source = std::getenv("OVIT_SOURCE_DIR");
+        std::filesystem::copy(source + "/station", dir_.Path(), std::filesystem::copy_options::recursive);
+        // Any free port for this test's radio server, then the one it took.
+        SetRadioPort(dir_.Path(), "22101", "0");
+        sim_ = std::make_unique<sim::testing::TStandSim>(dir_.Path());
+        const std::string answer = sim_->Control("radio port");
+        const size_t at = answer.find("port=");
+        port_ = at == std::string::npos ? std::string() : answer.substr(at + 5);
+        SetRadioPort(dir_.Path(), "0", port_);
+        platform::SetProgramFolder(dir_.Path());
+        setenv("OVIT_COM_DIR", sim_->PortsDir().c_str(), 1);
+        app::TVoktSettings settings;
+        settings.Load(platform::JoinPath(dir_.Path(), "config.ini"));
+        journal::TScriptedPrompts prompts(true);
+        journal::TVoktDataBase db(settings.JournalDB, settings, prompts);
+        db.OpenJournal();
+    }
+    ~CertificateFormTest() override { unsetenv("OVIT_COM_DIR"); }
+
+    // Presents a train on track 4 and begins it, with the radio switch on
+    // when asked.
+    void Begin(desk::TfrmMain& frm, bool radio) {
+        auto* directions = frm.findChild<QTabWidget*>("pcDirections");
+        ASSERT_NE(directions, nullptr);
+        directions->setCurrentIndex(2);
+        auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
+        ASSERT_NE(channels, nullptr);
+        {
+            TBoxAnswer yes("Да");
+            channels->setCurrentIndex(1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
+        }
+        if (radio) {
+            // The radio thread learns the block lists from the server first.
+            ASSERT_TRUE(QTest::qWaitFor([] { return ovsys::System().Stand->BlockListsKnown(); }, 10000));
+            auto* button = frm.findChild<QPushButton*>("cbRadio");
+            ASSERT_TRUE(button && button->isVisible());
+            button->click();
+            ASSERT_TRUE(button->isChecked());
+        }
+        auto* begin = frm.findChild<QPushButton*>("sbBegin");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return begin->isEnabled(); }, 5000));
+        begin->click();
+    }
+
+    // The main window started, shown, with a train begun on track 4.
+    std::unique_ptr<desk::TfrmMain> Started(bool radio) {
+        auto frm = std::make_unique<desk::TfrmMain>();
+        EXPECT_TRUE(frm->InitOk());
+        frm->show();
+        Begin(*frm, radio);
+        return frm;
+    }
+
+    QWidget* Form(desk::TfrmMain& frm) {
+        for (QWidget* w : frm.findChildren<QWidget*>("frmVU45"))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    testutil::TempDir dir_;
+    std::unique_ptr<sim::testing::TStandSim> sim_;
+    std::string port_;
+};
+
+TEST_F(CertificateFormTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
+    ASSERT_FALSE(port_.empty());
+    TBlockAnswer blocks(true);
+    auto frm = Started(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sim_->Control("radio stats").find("bound=1") != std::string::npos; }, 15000))
+        << sim_->Control("radio stats");
+    QWidget* form = Form(*frm);
+    ASSERT_NE(form, nullptr);
+    auto* tail = form->findChild<QLabel*>("stEndPressure");
+    ASSERT_NE(tail, nullptr);
+
+    frm->findChild<QPushButton*>("sbLoad")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tail->text().isEmpty(); }, 20000));
+    EXPECT_GT(tail->text().replace(',', '.').toDouble(), 0.0);
+    auto* signal = form->findChild<QWidget*>("indTail");
+    ASSERT_NE(signal, nullptr);
+
+    // Ending the train lets the blocks go at the server.
+    {
+        TBoxAnswer no("Нет");
+        frm->findChild<QPushButton*>("sbEnd")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sim_->Control("radio stats").find("bound=0") != std::string::npos; }, 15000))
+        << sim_->Control("radio stats");
+}
+
+TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
+    ASSERT_FALSE(port_.empty());
+    TBlockAnswer blocks(false);
+    auto frm = Started(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
+    QWidget* form = Form(*frm);
+    ASSERT_NE(form, nullptr);
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return memo->toPlainText().contains("Не заданы адеса мобильных датчиков."); },
+                                5000))
+        << memo->toPlainText().toStdString();
+    EXPECT_FALSE(frm->findChild<QPushButton*>("cbRadio")->isChecked());
+    TBoxAnswer no("Нет");
+    frm->findChild<QPushButton*>("sbEnd")->click();
+}
+
+TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesAreRemembered) {
+    TBlockAnswer none(false);  // the radio switch stays off: no dialog comes
+    auto frm = Started(false);
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
+        return d && d->Mode == 1;
+    }, 5000));
+    QWidget* form = Form(*frm);
+    ASSERT_NE(form, nullptr);
+    auto* first = form->findChild<QLineEdit*>("EditMiddleWagon1");
+    auto* third = form->findChild<QLineEdit*>("EditMiddleWagon3");
+    ASSERT_TRUE(first && third);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(third->isVisible());
+    form->findChild<QToolButton*>("btnMiddleWagon3")->click();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(third->isVisible());
+    third->setText("12345678");
+
+    // Repair comments are typed in their own dialog and stay with the train.
+    auto* comments = form->findChild<QPushButton*>("btnComments");
+    ASSERT_TRUE(comments && comments->isEnabled());
+    QString seen;
+    auto answer = [&seen](const QString& text) {
+        QTimer::singleShot(50, [&seen, text] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<accesswin::TfrmComments*>(w); dialog && dialog->isVisible()) {
+                    seen = dialog->windowTitle() + "|" + dialog->sgComments->item(0, 1)->text();
+                    if (!text.isEmpty())
+                        dialog->sgComments->item(0, 1)->setText(text);
+                    dialog->accept();
+                }
+        });
+    };
+    answer("Замена колодок");
+    comments->click();
+    EXPECT_EQ(seen, "Комментарии к ремонту|");
+    answer(QString());
+    comments->click();
+    EXPECT_EQ(seen, "Комментарии к ремонту|Замена колодок");
+
+    // A charging pressure chosen during the test is kept for this channel.
+    auto* pressure = form->findChild<QComboBox*>("ComboPressure");
+    ASSERT_GT(pressure->count(), 1);
+    pressure->setCurrentIndex(1);
+    EXPECT_EQ(ovsys::System().Settings->AutoSettings->LoadPressure(2, 1), 1);
+    // ...and is the target of the next charge ("0,16" MPa).
+    frm->findChild<QPushButton*>("sbLoad")->click();
+    const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 3; }, 5000));
+    EXPECT_NEAR(d->Target(3), 1.6, 1e-9);
+    EXPECT_NEAR(d->Target(2), 1.6 + ovsys::System().Settings->BasePressure->PressUnderLoad(), 1e-9);
+    TBoxAnswer no("Нет");
+    frm->findChild<QPushButton*>("sbEnd")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    EXPECT_FALSE(none.Answered());
+}
+
+}  // namespace
