@@ -26,14 +26,6 @@ namespace desk {
 
 namespace {
 
-QAction* Waiting(QMenu* menu, const QString& caption, const QString& why) {
-    QAction* a = menu->addAction(caption);
-    a->setEnabled(false);
-    a->setToolTip(why);
-    a->setStatusTip(why);
-    return a;
-}
-
 // The one gate in front of the service windows: with log-ins on, the
 // service password first.
 bool ServicePasswordPassed(QWidget* parent) {
