@@ -57,7 +57,7 @@ double SaveOnceMs(journal::TVoktDataBase& db, const journal::TVU45Proxy& record)
     // A record of the same size: the form's own stays with the form.
     journal::TVU45Proxy copy;
     copy.SetUnit(record.Unit());
-    for (const std::string& field : {"AllOs", "TrainNumber", "Way"})
+    for (const char* field : {"AllOs", "TrainNumber", "Way"})
         copy.SetFieldText(field, record.FieldText(field));
     for (const journal::TCurveSample& sample : record.Samples())
         copy.AddSample(sample);
