@@ -40,6 +40,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), prompts_(std::make_un
     setObjectName("frmMain");
     resize(800, 600);
     setMinimumSize(798, 600);
+    // The stand's computer is there for this program: its window stays above
+    // other programs; its own dialogs, owned by it, stay above it.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     FormCreate();
 }
 

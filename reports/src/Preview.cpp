@@ -1,5 +1,7 @@
 #include "reports/Preview.h"
 
+#include <QApplication>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -80,7 +82,9 @@ void TReportPreview::SavePdf()
 
 void ShowPreview(std::shared_ptr<const TPreparedDocument> document, QWidget* parent)
 {
-    TReportPreview preview(std::move(document), parent);
+    // Owned by the window in front, so a main window that stays on top of
+    // other programs cannot hide the preview it is waiting for.
+    TReportPreview preview(std::move(document), parent ? parent : QApplication::activeWindow());
     preview.exec();
 }
 
