@@ -16,7 +16,8 @@ const char* const kNone = "—";
 }  // namespace
 
 std::vector<std::string> StabilityCaptions() {
-    return {"Стабильно", "Отсчёты", "СКО", "Тренд", "Угол, °", "Размах"};
+    // Short: the group stands in the narrow left column.
+    return {"Стаб.", "Отсч.", "СКО", "Тренд", "Угол°", "Размах"};
 }
 
 std::array<std::string, 2> StabilityColumns() { return {"Давл.", "Расх."}; }
@@ -40,7 +41,7 @@ std::vector<TStabilityRow> StabilityRows(const stand::TChannel& channel, int uni
     const std::vector<std::string> captions = StabilityCaptions();
     const std::vector<std::string> press =
         StabilityFigures(channel.PressDevice.Stability, app::ToDisplayUnit(unit, 1.0), 4);
-    const std::vector<std::string> flow = StabilityFigures(channel.FlowDevice.Stability, 1.0, 3);
+    const std::vector<std::string> flow = StabilityFigures(channel.FlowDevice.Stability, 1.0, 2);
     std::vector<TStabilityRow> rows;
     for (size_t i = 0; i < captions.size(); ++i) rows.push_back({captions[i], press[i], flow[i]});
     return rows;

@@ -60,14 +60,14 @@ TEST(TerminalStability, RowsPutPressureInTheDisplayUnitAndFlowAsMeasured) {
 
     const std::vector<service::TStabilityRow> atm = service::StabilityRows(channel, 0);
     ASSERT_EQ(atm.size(), service::StabilityCaptions().size());
-    EXPECT_EQ(atm[0], (service::TStabilityRow{"Стабильно", "нет", "да"}));
-    EXPECT_EQ(atm[1], (service::TStabilityRow{"Отсчёты", "10/10", "5/5"}));
-    EXPECT_EQ(atm[2], (service::TStabilityRow{"СКО", "0,1000", "0,000"}));
-    EXPECT_EQ(atm[5], (service::TStabilityRow{"Размах", "0,2000", "0,000"}));
+    EXPECT_EQ(atm[0], (service::TStabilityRow{"Стаб.", "нет", "да"}));
+    EXPECT_EQ(atm[1], (service::TStabilityRow{"Отсч.", "10/10", "5/5"}));
+    EXPECT_EQ(atm[2], (service::TStabilityRow{"СКО", "0,1000", "0,00"}));
+    EXPECT_EQ(atm[5], (service::TStabilityRow{"Размах", "0,2000", "0,00"}));
 
     const std::vector<service::TStabilityRow> mpa = service::StabilityRows(channel, 1);
-    EXPECT_EQ(mpa[2], (service::TStabilityRow{"СКО", "0,0100", "0,000"}));
-    EXPECT_EQ(mpa[5], (service::TStabilityRow{"Размах", "0,0200", "0,000"}));
+    EXPECT_EQ(mpa[2], (service::TStabilityRow{"СКО", "0,0100", "0,00"}));
+    EXPECT_EQ(mpa[5], (service::TStabilityRow{"Размах", "0,0200", "0,00"}));
 }
 
 }  // namespace
