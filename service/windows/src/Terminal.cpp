@@ -97,12 +97,19 @@ TfrmTerminal::TfrmTerminal(const app::TVoktSettings& settings, stand::TVOKT& sta
     controllersLayout->addWidget(controllerTabs, 1);
     controllersLayout->addWidget(memoLog);
     pages->addTab(controllersPage, "Контроллеры");
+    setupPage = new TSetupPage(*shared_, pages);
+    pages->addTab(setupPage, "Настройка контроллера");
     layout->addWidget(pages, 1);
 
     shared_->TaskSeconds = [this] { return seTask->value(); };
     shared_->WaitSeconds = [this] { return seWait->value(); };
     shared_->Log = [this](const QString& line) { memoLog->appendPlainText(line); };
     shared_->Choose = [this](int controller, int channel) { exampleGroup->Choose(controller, channel); };
+    shared_->ActiveSwitched = [this](int controller, int channel) {
+        for (int i = 0; i < controllerTabs->count(); ++i)
+            static_cast<TControllerTab*>(controllerTabs->widget(i))->ShowActive(controller, channel);
+        setupPage->ShowActive(controller, channel);
+    };
     BuildControllerTabs();
     // Ramps run on one tab at a time.
     connect(controllerTabs, &QTabWidget::currentChanged, this, [this] {
@@ -199,6 +206,7 @@ void TfrmTerminal::ChannelUpdated(int controller, int channel) {
     if (!isVisible()) return;
     if (TControllerTab* tab = ShownTab()) tab->ChannelUpdated(controller, channel);
     exampleGroup->ChannelUpdated(controller, channel);
+    setupPage->ChannelUpdated(controller, channel);
 }
 
 void TfrmTerminal::BlockUpdated(int controller, int channel, int block) {

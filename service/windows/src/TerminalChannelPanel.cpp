@@ -41,6 +41,13 @@ QLineEdit* Field(QGridLayout* grid, QWidget* parent, const char* caption, const 
 
 int TTerminalShared::Unit() const { return Settings.PressureUnit; }
 
+bool TTerminalShared::SwitchActive(int controller, int channel, bool on) {
+    if (!Stand.GetChannel(controller, channel)) return false;
+    Link.SetActive(controller, channel, on);
+    if (ActiveSwitched) ActiveSwitched(controller, channel);
+    return true;
+}
+
 TChannelPanel::TChannelPanel(TTerminalShared& shared, int number, QWidget* parent)
     : QGroupBox(QString("Канал %1").arg(number), parent), shared_(shared) {
     auto* grid = new QGridLayout(this);
@@ -228,11 +235,11 @@ void TChannelPanel::SwitchPid(bool on) {
 }
 
 void TChannelPanel::SwitchWork(bool on) {
-    if (!shared_.Stand.GetChannel(controller_, channel_)) {
-        cbWork->setChecked(false);
-        return;
-    }
-    shared_.Link.SetActive(controller_, channel_, on);
+    if (!shared_.SwitchActive(controller_, channel_, on)) cbWork->setChecked(false);
+}
+
+void TChannelPanel::ShowActive() {
+    if (const stand::TChannel* ch = shared_.Stand.GetChannel(controller_, channel_)) cbWork->setChecked(ch->Active);
 }
 
 void TChannelPanel::Average() {

@@ -144,10 +144,18 @@ void TControllerTab::ChannelUpdated(int controller, int channel) {
     view.PidView = cbPidView->isChecked();
     view.RashSince = rashSince_;
     panel->ShowValues(view);
+    // The diagnostics switch channels too: the box shows what is polled.
+    panel->ShowActive();
     if (shared_.Stand.ActiveChannel(controller) == channel) {
         if (const stand::TController* c = shared_.Stand.GetController(controller))
             lblRate->setText(Q(app::FormatFixed(c->NmDevice.Rate, 1)));
     }
+}
+
+void TControllerTab::ShowActive(int controller, int channel) {
+    if (controller != controller_) return;
+    for (TChannelPanel* p : panels)
+        if (p->Channel() == channel) p->ShowActive();
 }
 
 void TControllerTab::StopRamps() {

@@ -35,8 +35,13 @@ TExampleGroup::TExampleGroup(TTerminalShared& shared, algo::TDiagnosticInfo* dia
     lblMode->setAccessibleName("Режим канала");
     lblMode->setFrameShape(QFrame::StyledPanel);
     btnFlowWave = new QPushButton("Волна FLow", this);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnStart, btnEnd, lblMode, btnFlowWave}) form->addRow(w);
+    gbStability = new TStabilityGroup(this);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnStart, btnEnd, lblMode, btnFlowWave, gbStability})
+        form->addRow(w);
     setEnabled(diagnostics_ != nullptr);
+    // Another channel typed: its figures at once, not at its next update.
+    for (QLineEdit* e : {edController, edChannel})
+        connect(e, &QLineEdit::textChanged, this, [this] { ShowStability(); });
 
     connect(btnStart, &QPushButton::clicked, this, [this] {
         const std::string error = service::StartExample(*diagnostics_, shared_.Settings, platform::ProgramFolder(),
@@ -61,10 +66,15 @@ void TExampleGroup::Choose(int controller, int channel) {
 }
 
 void TExampleGroup::ChannelUpdated(int controller, int channel) {
-    if (!diagnostics_) return;
     const service::TExampleChannel chosen = Chosen();
     if (!chosen.Error.empty() || chosen.Controller != controller || chosen.Channel != channel) return;
-    lblMode->setText(Q(service::ExampleModeText(*diagnostics_, chosen)));
+    if (diagnostics_) lblMode->setText(Q(service::ExampleModeText(*diagnostics_, chosen)));
+    ShowStability();
+}
+
+void TExampleGroup::ShowStability() {
+    const service::TExampleChannel chosen = Chosen();
+    gbStability->Show(shared_.Stand.GetChannel(chosen.Controller, chosen.Channel), shared_.Unit());
 }
 
 }  // namespace servicewin

@@ -1,6 +1,7 @@
 #pragma once
 // The parts of the service terminal: the state they share, a channel panel,
-// a controller tab of five panels, the portable blocks page.
+// a controller tab of five panels, "Пример работы" with its stability
+// figures, the portable blocks page and the controller setup page.
 #include <QGroupBox>
 #include <QPointer>
 #include <QWidget>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "service/BlockCommands.h"
 #include "service/TerminalCommands.h"
@@ -21,6 +23,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -28,7 +31,7 @@ class QTimer;
 
 namespace algo { class TDiagnosticInfo; }
 namespace app { class TVoktSettings; }
-namespace stand { class TVOKT; }
+namespace stand { class TChannel; class TVOKT; }
 
 namespace servicewin {
 
@@ -49,7 +52,12 @@ struct TTerminalShared {
     std::function<void(const QString&)> Log;
     // A channel chosen for "Пример работы".
     std::function<void(int, int)> Choose;
+    // Told after SwitchActive, so every "Работать с каналом" shows the change.
+    std::function<void(int, int)> ActiveSwitched;
     int Unit() const;
+    // "Работать с каналом" sits on the channel's panel and on the setup page:
+    // both switch through here. False when there is no such channel.
+    bool SwitchActive(int controller, int channel, bool on);
 };
 
 class TChannelPanel : public QGroupBox {
@@ -62,6 +70,8 @@ public:
     void ShowCaptions(bool pidView);
     void ApplyUnit();
     void StopRamp();
+    // "Работать с каналом" follows the channel's Active flag.
+    void ShowActive();
     int Controller() const { return controller_; }
     int Channel() const { return channel_; }
     // A calibration frame is open over the panel.
@@ -113,6 +123,8 @@ public:
     TControllerTab(TTerminalShared& shared, int controller, int group, QWidget* parent);
 
     void ChannelUpdated(int controller, int channel);
+    // A channel was switched: its panel's box follows.
+    void ShowActive(int controller, int channel);
     void StopRamps();
     void ApplyUnit();
     int Controller() const { return controller_; }
@@ -147,6 +159,19 @@ private:
     uint64_t rashSince_ = 0;
 };
 
+// "Стабилизация": how settled the chosen channel's pressure and flow are.
+class TStabilityGroup : public QGroupBox {
+public:
+    explicit TStabilityGroup(QWidget* parent);
+    // No channel: every figure empties.
+    void Show(const stand::TChannel* channel, int unit);
+    // The figure in `row` (0 the verdict) of column 0 pressure, 1 flow.
+    QLabel* Figure(int row, int column) const;
+
+private:
+    std::vector<std::array<QLabel*, 2>> figures_;
+};
+
 // "Пример работы": a mode started and ended by hand on a chosen channel.
 class TExampleGroup : public QGroupBox {
 public:
@@ -162,9 +187,11 @@ public:
     QPushButton* btnEnd = nullptr;
     QLabel* lblMode = nullptr;
     QPushButton* btnFlowWave = nullptr;
+    TStabilityGroup* gbStability = nullptr;
 
 private:
     service::TExampleChannel Chosen() const;
+    void ShowStability();
 
     TTerminalShared& shared_;
     algo::TDiagnosticInfo* diagnostics_;
@@ -216,6 +243,31 @@ private:
     service::TThresholdRead thresholdRead_;
     int thresholdSide_ = 0;
     QTimer* thresholdTimer_ = nullptr;
+};
+
+// "Настройка контроллера": a controller and channel chosen from lists, where
+// they sit on the line, and the channel's "Работать с каналом".
+class TSetupPage : public QWidget {
+public:
+    TSetupPage(TTerminalShared& shared, QWidget* parent);
+
+    void ChannelUpdated(int controller, int channel);
+    // The channel was switched elsewhere: the box follows when it is the chosen one.
+    void ShowActive(int controller, int channel);
+
+    QListWidget* lbControllers = nullptr;
+    QListWidget* lbChannels = nullptr;
+    QCheckBox* cbWork = nullptr;  // "Работать с каналом"
+    QLabel* lblPort = nullptr;
+    QLabel* lblAddress = nullptr;
+    QLineEdit* edChannel = nullptr;
+    QLineEdit* edTrack = nullptr;
+
+private:
+    void ChooseController(int controller);
+    void ShowChosen();
+
+    TTerminalShared& shared_;
 };
 
 }  // namespace servicewin

@@ -27,6 +27,7 @@ struct TTerminalShared;
 class TControllerTab;
 class TBlocksPage;
 class TExampleGroup;
+class TSetupPage;
 
 class TfrmTerminal : public QWidget {
     Q_OBJECT
@@ -51,6 +52,7 @@ public:
     QTabWidget* controllerTabs = nullptr;
     QPlainTextEdit* memoLog = nullptr;   // the controllers' message log
     TBlocksPage* blocksPage = nullptr;
+    TSetupPage* setupPage = nullptr;      // "Настройка контроллера"
     TExampleGroup* exampleGroup = nullptr;
 
 signals:

@@ -1,7 +1,8 @@
 // The service terminal offscreen over the demo station's stand, started
 // through the system against standsim: the stand's hooks while it is open
-// and after, set-points reaching the controller, the VEX threshold, and
-// transparent block commands through the simulator's radio server.
+// and after, set-points reaching the controller, the VEX threshold,
+// transparent block commands through the simulator's radio server, the
+// controller setup page and the stability figures of the chosen channel.
 #include "servicewin/Terminal.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 #include <QLabel>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -305,6 +308,91 @@ TEST_F(TerminalWindow, CalibrationFrameCoversThePanel) {
     EXPECT_TRUE(panel->Calibrating());
     panel->CalFrame()->btnClose->click();  // nothing fitted: no question
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->CalFrame() == nullptr; }, 2000));
+}
+
+TEST_F(TerminalWindow, SetupPageShowsWhereTheChannelSitsAndSwitchesItWithItsPanel) {
+    ASSERT_TRUE(started_);
+    auto w = Open();
+    servicewin::TSetupPage& setup = *w->setupPage;
+    EXPECT_EQ(w->pages->tabText(2), "Настройка контроллера");
+    ASSERT_EQ(setup.lbControllers->count(), system_.Stand->ControllerCount());
+    EXPECT_EQ(setup.lbControllers->item(1)->text(), "[1]Контроллер 1");
+    // The demo station: a five-channel device at 48 on COM1, modules on COM2.
+    struct Case {
+        int controller, channel;
+        const char *port, *address, *track;
+    };
+    const Case cases[] = {
+        {0, 1, "№ порта: 1", "Адрес: 49", "2"},
+        {0, 3, "№ порта: 1", "Адрес: 51", "не задан"},
+        {1, 1, "№ порта: 2", "Адрес: 3", "5"},
+    };
+    for (const Case& c : cases) {
+        setup.lbControllers->setCurrentRow(c.controller);
+        setup.lbChannels->setCurrentRow(c.channel);
+        const std::string at = std::to_string(c.controller) + ":" + std::to_string(c.channel);
+        EXPECT_EQ(setup.lblPort->text(), c.port) << at;
+        EXPECT_EQ(setup.lblAddress->text(), c.address) << at;
+        EXPECT_EQ(setup.edChannel->text(), QString::number(c.channel + 1)) << at;
+        EXPECT_EQ(setup.edTrack->text(), c.track) << at;
+    }
+    EXPECT_EQ(setup.lbChannels->count(), 3);
+    EXPECT_EQ(setup.lbChannels->item(2)->text(), "Канал 3");
+
+    // Switched on here, the module at 3 is polled and its panel's box follows.
+    stand::TChannel& channel = *system_.Stand->GetChannel(1, 1);
+    ASSERT_EQ(channel.Active, 0);
+    servicewin::TChannelPanel* panel = Tab(*w, 1)->panels[1];
+    ASSERT_EQ(panel->Channel(), 1);
+    const int before = std::stoi(sim_->Stats("2:3")["requests"]);
+    setup.cbWork->click();
+    EXPECT_EQ(channel.Active, 1);
+    EXPECT_TRUE(panel->cbWork->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::stoi(sim_->Stats("2:3")["requests"]) > before + 2; }, 5000));
+    w->pages->setCurrentIndex(2);
+    w->resize(1366, 740);
+    w->grab().save("servicewin-terminal-setup.png");
+    // Switched off on the panel, the page's box follows.
+    panel->cbWork->click();
+    EXPECT_EQ(channel.Active, 0);
+    EXPECT_FALSE(setup.cbWork->isChecked());
+
+    // No channel chosen: the switch is refused.
+    setup.lbChannels->setCurrentRow(-1);
+    setup.cbWork->click();
+    EXPECT_FALSE(setup.cbWork->isChecked());
+    EXPECT_EQ(setup.edChannel->text(), "");
+}
+
+TEST_F(TerminalWindow, StabilityShowsTheFiguresOfTheChosenChannel) {
+    ASSERT_TRUE(started_);
+    auto w = Open();
+    servicewin::TChannelPanel* panel = Tab(*w, 0)->panels[0];
+    panel->btnPresets[5]->click();  // polled, heading for 5 steps of the unit
+    emit panel->lvValues->cellClicked(0, 1);
+    servicewin::TStabilityGroup& group = *w->exampleGroup->gbStability;
+    const stand::TStabylity& press = system_.Stand->GetChannel(0, 0)->PressDevice.Stability;
+    const QRegularExpression samples(QString("^(\\d+)/%1$").arg(press.WindowStabylity));
+    // Samples gather about one a second; a few make a slope and a spread.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QRegularExpressionMatch m = samples.match(group.Figure(1, 0)->text());
+        return m.hasMatch() && m.captured(1).toInt() >= 3;
+    }, 8000)) << group.Figure(1, 0)->text().toStdString();
+    for (int row : {2, 3, 5}) {
+        bool number = false;
+        group.Figure(row, 0)->text().replace(',', '.').toDouble(&number);
+        EXPECT_TRUE(number) << row << " " << group.Figure(row, 0)->text().toStdString();
+    }
+    EXPECT_FALSE(group.Figure(4, 1)->text().isEmpty());  // the flow's column too
+    w->resize(1366, 740);
+    w->grab().save("servicewin-terminal-stability.png");
+
+    // Another channel typed: its own (empty) window at once.
+    w->exampleGroup->edChannel->setText("4");
+    EXPECT_EQ(group.Figure(1, 0)->text(), QString("0/%1").arg(press.WindowStabylity));
+    EXPECT_EQ(group.Figure(0, 0)->text(), "нет");
+    w->exampleGroup->edChannel->setText("9");  // no such channel
+    EXPECT_EQ(group.Figure(1, 0)->text(), "");
 }
 
 }  // namespace
