@@ -46,7 +46,9 @@ void TReadDevice::AddSample(double sampleTime, double x) {
     // weighted sum down once the history is full.
     if (Fir.Active() && Count > 0) Fir.Push(Median());
     LastValue = v;
-    Stability.Add(Filtered());
+    // A filter that has had no input yet has nothing to say: its "no value"
+    // would stretch the stability window's range by ten atmospheres.
+    if (!(Fir.Active() && Count == 0)) Stability.Add(Filtered());
     const uint64_t now = platform::GetTick64();
     if (int64_t(now - LastTime) > 0) Rate = 1000.0 / double(now - LastTime);
     LastTime = now;

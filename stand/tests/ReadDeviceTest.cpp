@@ -76,6 +76,14 @@ TEST_F(ReadDeviceTest, FirFollowsTheMedianOneSampleLate) {
     EXPECT_DOUBLE_EQ(d.Median(), 8.0);
 }
 
+TEST_F(ReadDeviceTest, StabilityNeverSeesTheFiltersEmptyStart) {
+    TReadDevice d(stand::ckBlock);
+    ASSERT_TRUE(d.Fir.Parse("0.5;0.5", ';'));
+    d.Fir.SetUse(true);
+    Feed(d, {2, 4, 6});
+    EXPECT_LT(d.Stability.Range(), 5.0);  // 2 and 3 went in, never the -10 before the first
+}
+
 TEST_F(ReadDeviceTest, DefaultAverageNeverSeesAnEmptyStart) {
     TReadDevice d(stand::ckBlock);
     d.Fir.SetUse(true);
