@@ -2,6 +2,7 @@
 // station and its radio server: the blocks are chosen in the block dialog,
 // bound at the server, and the tail block's pressure reaches the form, the
 // chart and the record.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -193,6 +194,52 @@ TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
     EXPECT_FALSE(frm->findChild<QPushButton*>("cbRadio")->isChecked());
     TBoxAnswer no("Нет");
     frm->findChild<QPushButton*>("sbEnd")->click();
+}
+
+// The operator's second train on the track: the switch is turned on as a
+// screen reader turns it (its toggle action, no click), keeps its state and
+// caption while the readings refresh the window, and binds the blocks.
+TEST_F(CertificateFormTest, SecondTrainsRadioSwitchTogglesAndHoldsThroughTheReadings) {
+    ASSERT_FALSE(port_.empty());
+    auto frm = Started(false);
+    {
+        TBoxAnswer no("Нет");
+        frm->findChild<QPushButton*>("sbEnd")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    }
+    // The ended train's direction may have gone to the journal page.
+    auto* directions = frm->findChild<QTabWidget*>("pcDirections");
+    directions->setCurrentIndex(2);
+    auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
+    ASSERT_NE(channels, nullptr);
+    channels->setCurrentIndex(0);
+    {
+        TBoxAnswer yes("Да");
+        channels->setCurrentIndex(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return ovsys::System().Stand->BlockListsKnown(); }, 10000));
+
+    auto* button = frm->findChild<QPushButton*>("cbRadio");
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(access && access->actionInterface());
+    access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(access->text(QAccessible::Name), "Радиосервер ВКЛ");
+    const int before = std::stoi(sim_->Stats("2:2").at("cmd25"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::stoi(sim_->Stats("2:2").at("cmd25")) > before + 10; }, 15000));
+    QApplication::processEvents();
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(button->text(), "Радиосервер ВКЛ");
+
+    TBlockAnswer blocks(true);
+    frm->findChild<QPushButton*>("sbBegin")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sim_->Control("radio stats").find("bound=1") != std::string::npos; }, 15000))
+        << sim_->Control("radio stats");
+    TBoxAnswer no("Нет");
+    frm->findChild<QPushButton*>("sbEnd")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
 }
 
 TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesAreRemembered) {
