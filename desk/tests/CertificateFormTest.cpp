@@ -261,6 +261,15 @@ TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesA
     EXPECT_TRUE(third->isVisible());
     third->setText("12345678");
 
+    // The axle count gives the diagnostics the train's wagons, from which
+    // the brake-wave speeds and a sensitive brake's wagon are reckoned.
+    auto* axles = form->findChild<QLineEdit*>("EditAllOs");
+    ASSERT_NE(axles, nullptr);
+    for (const auto& [typed, wagons] : std::vector<std::pair<QString, int>>{{"240", 60}, {"243", 60}, {"", 0}}) {
+        axles->setText(typed);
+        EXPECT_EQ(ovsys::System().Diagnostics->FindChannel(1, 0)->Way.Wagons, wagons) << typed.toStdString();
+    }
+
     // Repair comments are typed in their own dialog and stay with the train.
     auto* comments = form->findChild<QPushButton*>("btnComments");
     ASSERT_TRUE(comments && comments->isEnabled());
