@@ -65,7 +65,7 @@ def main():
         e.wait_for("the integrity found (ТМП)", lambda: r.checked(tmp), timeout=60)
         if "VALVE" not in s.sim_command("radio log"):
             raise e.E2EFailure("the tail valve was never opened: %s" % s.sim_command("radio log"))
-        memo = s.wait_node(app, "the memo", role="text", name="Диагностическая информация")
+        memo = s.wait_node(app, "the memo", role="text", name="Диагностическая информация", showing=True)
         for line in ("Проверка целостности", "Регистрация тормозной волны Головной датчик"):
             e.wait_for("the memo line %s" % line, lambda: line in s.text_of(memo))
         s.screenshot("integrity")
