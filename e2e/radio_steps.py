@@ -1,11 +1,24 @@
 """Steps of a train inspected with the portable blocks: presenting it in the
 direction whose channels serve every track, the radio switch, the block
 dialog, the brake waves the blocks register, and the stand's modes."""
+import sys
 import time
 
 import ovit_e2e as e
 
 WAVE_BUTTONS = ("ТВ Г", "ТВ Х")
+STARTED = time.monotonic()
+
+
+def step(what):
+    """Each step's time goes to the log: these tests are meant to stay short."""
+    sys.stderr.write("%6.1f s  %s\n" % (time.monotonic() - STARTED, what))
+
+
+def target(s, channel):
+    """The set-point the channel's controller was last given, or None."""
+    stats = s.sim_stats(channel)
+    return round(float(stats["target"]), 2) if "target" in stats else None
 
 
 def present(s, app, channel_tab, track):
@@ -94,3 +107,15 @@ def press_enabled(s, app, caption, timeout=30):
     button = s.wait_node(app, caption, role="push button", name=caption)
     e.wait_for("%s enabled" % caption, lambda: s.enabled(button), timeout=timeout)
     s.press(button)
+
+
+def charge_after_blowing(s, app, channel):
+    """From the blowing the inspection begins with to charging. Blowing
+    brakes the train: both blocks register its wave, which the operator
+    resets before the integrity check."""
+    e.wait_for("the blowing set-point", lambda: target(s, channel) == 2.0, timeout=20)
+    press_enabled(s, app, "Зарядка")
+    e.wait_for("the charging set-point", lambda: target(s, channel) == 5.0, timeout=20)
+    e.wait_for("the tail block's wave", lambda: s.find(app, role="push button", name="ТВ Х", showing=True),
+               timeout=30)
+    reset_waves(s, app)

@@ -7,8 +7,6 @@ its track, axles, times, samples and density, and ovitctl writes it as a
 PDF."""
 import datetime
 import os
-import sys
-import time
 
 import ovit_e2e as e
 import radio_steps as r
@@ -17,18 +15,6 @@ TRACK = "Путь 1"
 CHANNEL_TAB = "   1  "
 CHANNEL = "1:48"  # COM1, the first channel of the five-channel controller
 HEAD, TAIL = 1, 2
-
-started = time.monotonic()
-
-
-def step(what):
-    """Each step's time goes to the log: the test is meant to stay short."""
-    sys.stderr.write("%6.1f s  %s\n" % (time.monotonic() - started, what))
-
-
-def target(s):
-    stats = s.sim_stats(CHANNEL)
-    return round(float(stats["target"]), 2) if "target" in stats else None
 
 
 def main():
@@ -45,20 +31,13 @@ def main():
         r.radio_on(s, app)
         s.type_into(app, "Осей в поезде", "400")
         s.type_into(app, "Номер поезда", "2404")
-        step("presented, radio on")
+        r.step("presented, radio on")
 
         r.press_enabled(s, app, "Начать осмотр")
         bound = r.bind_blocks(s, app, HEAD, TAIL, 1)
-        step("blocks bound: " + bound)
-        e.wait_for("the blowing set-point", lambda: target(s) == 2.0, timeout=20)
-        r.press_enabled(s, app, "Зарядка")
-        e.wait_for("the charging set-point", lambda: target(s) == 5.0, timeout=20)
-        # Blowing brakes the train: both blocks register the wave, which
-        # the operator resets before the integrity check.
-        e.wait_for("the tail block's wave", lambda: s.find(app, role="push button", name="ТВ Х", showing=True),
-                   timeout=30)
-        r.reset_waves(s, app)
-        step("charging, waves reset")
+        r.step("blocks bound: " + bound)
+        r.charge_after_blowing(s, app, CHANNEL)
+        r.step("charging, waves reset")
 
         r.switch(s, app, "Целостность", True)
         tmp = s.wait_node(app, "ТМП", role="check box", name="ТМП", showing=True)
@@ -69,7 +48,7 @@ def main():
         for line in ("Проверка целостности", "Регистрация тормозной волны Головной датчик"):
             e.wait_for("the memo line %s" % line, lambda: line in s.text_of(memo))
         s.screenshot("integrity")
-        step("integrity found")
+        r.step("integrity found")
         r.switch(s, app, "Целостность", False)
 
         # Straight after the valve the leaks have not settled yet: the form
@@ -86,18 +65,18 @@ def main():
                 s.answer(s.dialog_with_text(app, "не стабилизировались"), "Да")
             return False
         e.wait_for("the density check started", started_or_asked, timeout=20, step=0.3)
-        step("density started")
+        r.step("density started")
         e.wait_for("the density check over", lambda: not r.checked(density), timeout=95, step=0.5)
         s.screenshot("density")
-        step("density checked")
+        r.step("density checked")
 
         r.press_enabled(s, app, "Торможение")
-        e.wait_for("the braking set-point", lambda: target(s) == 4.4, timeout=20)
+        e.wait_for("the braking set-point", lambda: r.target(s, CHANNEL) == 4.4, timeout=20)
         r.press_enabled(s, app, "Отпуск")
-        e.wait_for("the release set-point", lambda: target(s) == 5.0, timeout=20)
+        e.wait_for("the release set-point", lambda: r.target(s, CHANNEL) == 5.0, timeout=20)
 
         record = s.save_certificate(app, os.path.join(s.shots, "certificate.pdf"))
-        step("saved")
+        r.step("saved")
         shown = s.ovitctl("journal", "show", record)
         # TMP -1: the brake pipe was found whole.
         for field, value in (("AllOs", "400"), ("TrainNumber", "2404"), ("Way", TRACK), ("TMP", "-1")):
