@@ -111,7 +111,25 @@ class TSession:
         from gi.repository import Atspi
         Atspi.set_timeout(3000, 10000)
 
+    def _radio_port(self, old, new):
+        """Rewrites the station's radio server port (an ASCII line in the
+        Windows-1251 file); False when the station has no radio server."""
+        path = os.path.join(self.home, "config.ini")
+        with open(path, "rb") as f:
+            text = f.read()
+        line = b"IPVoktPort=" + old.encode()
+        if line not in text:
+            return False
+        with open(path, "wb") as f:
+            f.write(text.replace(line, b"IPVoktPort=" + new.encode(), 1))
+        return True
+
     def start_sim(self):
+        # The radio server takes any free port, and the station is then
+        # pointed at it: a fixed port would be shared with every other
+        # session on this machine, and the program would talk to their
+        # simulator.
+        radio = self._radio_port("22101", "0")
         out = open(os.path.join(self.work, "standsim.out"), "w+")
         args = [os.path.join(BIN, "standsim"), "--station", self.home, "--ports", self.ports, "--control", self.control]
         if self.scenario:
@@ -124,6 +142,11 @@ class TSession:
             out.seek(0)
             return "standsim ready" in out.read()
         wait_for("standsim", ready)
+        if radio:
+            port = self.sim_command("radio port")
+            if not port.startswith("ok port="):
+                raise E2EFailure("standsim has no radio port: %s" % port)
+            self._radio_port("0", port.split("=", 1)[1])
 
     def start_ovit(self, env_extra=None):
         env = dict(os.environ)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "ChannelView.h"
 #include "DirectionView.h"
@@ -99,15 +100,18 @@ void TfrmMain::LayoutButtons() {
     connect(sbLoad, &QPushButton::clicked, this, [this] { Request(app::modLoad); });
     connect(sbFurLough, &QPushButton::clicked, this, [this] { Request(app::modFurLough); });
     connect(sbBraking, &QPushButton::clicked, this, [this] { Request(app::modBraking); });
-    connect(sbDensity, &QPushButton::clicked, this, [this] { Request(app::modDensity); });
     connect(sbDeepBraking, &QPushButton::clicked, this, [this] { Request(app::modSlowBraking); });
-    connect(sbFastLoad, &QPushButton::clicked, this, [this] { ToggleRequest(sbFastLoad, app::modFastLoad); });
-    connect(sbIntegrality, &QPushButton::clicked, this, [this] { ToggleRequest(sbIntegrality, app::modIntegrality); });
-    connect(sbFastFurLough, &QPushButton::clicked, this,
+    // The switches answer toggled, not clicked: a screen reader toggles a
+    // checkable button without clicking it. The window's own refresh sets
+    // them with their signals blocked (ApplyControls).
+    connect(sbDensity, &QPushButton::toggled, this, [this] { Request(app::modDensity); });
+    connect(sbFastLoad, &QPushButton::toggled, this, [this] { ToggleRequest(sbFastLoad, app::modFastLoad); });
+    connect(sbIntegrality, &QPushButton::toggled, this, [this] { ToggleRequest(sbIntegrality, app::modIntegrality); });
+    connect(sbFastFurLough, &QPushButton::toggled, this,
             [this] { ToggleRequest(sbFastFurLough, app::modFastFurLough); });
     connect(sbEnd, &QPushButton::clicked, this, [this] { EndClicked(); });
     connect(sbSaveMeas, &QPushButton::clicked, this, [this] { SaveClicked(); });
-    connect(cbRadio, &QPushButton::clicked, this, [this](bool on) { cbRadio->setText(QString::fromStdString(RadioCaption(on))); });
+    connect(cbRadio, &QPushButton::toggled, this, [this](bool on) { ShowRadioCaption(on); });
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (TChannelView* v = SelectedChannel()) {
             v->StartFeelingSearch();
@@ -135,12 +139,19 @@ void TfrmMain::ApplyControls(const TControlState& s) {
             cells_[size_t(c)]->setEnabled(s.Enabled[size_t(c)]);
     sbSaveMeas->setEnabled(s.SaveEnabled);
     cbRadio->setVisible(s.RadioVisible);
-    cbRadio->setChecked(s.RadioChecked);
-    cbRadio->setText(QString::fromStdString(s.RadioCaption));
-    sbFastLoad->setChecked(s.FastLoadDown);
-    sbFastFurLough->setChecked(s.FastFurLoughDown);
-    sbIntegrality->setChecked(s.IntegralityDown);
-    sbDensity->setChecked(s.DensityDown);
+    {
+        const QSignalBlocker radio(cbRadio), fastLoad(sbFastLoad), fastFurLough(sbFastFurLough),
+            integrality(sbIntegrality), density(sbDensity);
+        // The pressure readings refresh the buttons many times a second: a
+        // presented train's switch is left as the operator set it.
+        if (s.RadioFollows)
+            cbRadio->setChecked(s.RadioChecked);
+        sbFastLoad->setChecked(s.FastLoadDown);
+        sbFastFurLough->setChecked(s.FastFurLoughDown);
+        sbIntegrality->setChecked(s.IntegralityDown);
+        sbDensity->setChecked(s.DensityDown);
+    }
+    ShowRadioCaption(cbRadio->isChecked());
     pnlIndikate->setText(QString::fromStdString(s.Indikate));
     miDiagnostic->setEnabled(s.DiagnosticMenu);
     miDeepBraking->setEnabled(s.DeepBrakingMenu);
@@ -148,6 +159,12 @@ void TfrmMain::ApplyControls(const TControlState& s) {
     miArrow->setEnabled(s.Arrow);
     Button1->setEnabled(s.FeelingUp);
     btnZerro->setEnabled(SelectedChannel() != nullptr);
+}
+
+void TfrmMain::ShowRadioCaption(bool on) {
+    const QString caption = QString::fromStdString(RadioCaption(on));
+    cbRadio->setText(caption);
+    cbRadio->setAccessibleName(caption);
 }
 
 void TfrmMain::UpdateControls() {

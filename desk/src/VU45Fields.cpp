@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include "accesswin/Comments.h"
+#include "algo/Diagnostic.h"
 #include "app/Settings.h"
 #include "app/Vocabulary.h"
 #include "cert/FieldRules.h"
@@ -177,6 +178,11 @@ void TfrmVU45::BuildFields() {
     connect(EditAllOs, &QLineEdit::textChanged, this, [this] {
         CheckTail();
         RecomputeTotals();
+        // The train's length in wagons: the brake-wave speeds and the
+        // place of a sensitive brake are reckoned from it.
+        algo::TDiagnosticInfo* all = ovsys::System().Diagnostics.get();
+        if (algo::TChannelDiagnostic* d = all ? all->FindChannel(test_.Controller(), test_.Channel()) : nullptr)
+            d->Way.Wagons = Axles() / 4;
     });
     connect(EditBulk, &QLineEdit::textChanged, this, [this] {
         RecomputeHandBrake();

@@ -158,7 +158,10 @@ void TfrmVU45::RadioUpdate(int block, bool hasValue) {
                         .arg(Q(app::Trim(app::SensorName(block))))
                         .arg(mi->StendBy.WaveTime));
     } else if (!wave) {
+        // A reset asked for a wave that has gone already must not wipe the
+        // next one (the integrity check's own wave) when it comes.
         sbWave[block]->hide();
+        watch.ResetRequest = false;
     }
 
     // A link-status text that keeps coming back.

@@ -2,6 +2,7 @@
 // station and its radio server: the blocks are chosen in the block dialog,
 // bound at the server, and the tail block's pressure reaches the form, the
 // chart and the record.
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -195,6 +196,52 @@ TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
     frm->findChild<QPushButton*>("sbEnd")->click();
 }
 
+// The operator's second train on the track: the switch is turned on as a
+// screen reader turns it (its toggle action, no click), keeps its state and
+// caption while the readings refresh the window, and binds the blocks.
+TEST_F(CertificateFormTest, SecondTrainsRadioSwitchTogglesAndHoldsThroughTheReadings) {
+    ASSERT_FALSE(port_.empty());
+    auto frm = Started(false);
+    {
+        TBoxAnswer no("Нет");
+        frm->findChild<QPushButton*>("sbEnd")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    }
+    // The ended train's direction may have gone to the journal page.
+    auto* directions = frm->findChild<QTabWidget*>("pcDirections");
+    directions->setCurrentIndex(2);
+    auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
+    ASSERT_NE(channels, nullptr);
+    channels->setCurrentIndex(0);
+    {
+        TBoxAnswer yes("Да");
+        channels->setCurrentIndex(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return ovsys::System().Stand->BlockListsKnown(); }, 10000));
+
+    auto* button = frm->findChild<QPushButton*>("cbRadio");
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(button);
+    ASSERT_TRUE(access && access->actionInterface());
+    access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(access->text(QAccessible::Name), "Радиосервер ВКЛ");
+    const int before = std::stoi(sim_->Stats("2:2").at("cmd25"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::stoi(sim_->Stats("2:2").at("cmd25")) > before + 10; }, 15000));
+    QApplication::processEvents();
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_EQ(button->text(), "Радиосервер ВКЛ");
+
+    TBlockAnswer blocks(true);
+    frm->findChild<QPushButton*>("sbBegin")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sim_->Control("radio stats").find("bound=1") != std::string::npos; }, 15000))
+        << sim_->Control("radio stats");
+    TBoxAnswer no("Нет");
+    frm->findChild<QPushButton*>("sbEnd")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+}
+
 TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesAreRemembered) {
     TBlockAnswer none(false);  // the radio switch stays off: no dialog comes
     auto frm = Started(false);
@@ -213,6 +260,15 @@ TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesA
     EXPECT_FALSE(first->isVisible());
     EXPECT_TRUE(third->isVisible());
     third->setText("12345678");
+
+    // The axle count gives the diagnostics the train's wagons, from which
+    // the brake-wave speeds and a sensitive brake's wagon are reckoned.
+    auto* axles = form->findChild<QLineEdit*>("EditAllOs");
+    ASSERT_NE(axles, nullptr);
+    for (const auto& [typed, wagons] : std::vector<std::pair<QString, int>>{{"240", 60}, {"243", 60}, {"", 0}}) {
+        axles->setText(typed);
+        EXPECT_EQ(ovsys::System().Diagnostics->FindChannel(1, 0)->Way.Wagons, wagons) << typed.toStdString();
+    }
 
     // Repair comments are typed in their own dialog and stay with the train.
     auto* comments = form->findChild<QPushButton*>("btnComments");

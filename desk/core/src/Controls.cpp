@@ -70,6 +70,7 @@ TControlState ComputeControls(const TSelectedChannel& channel, bool enableRadio)
     s.FeelingUp = m == app::modFurLough && !d;
     s.Arrow = s.FeelingUp;
 
+    s.RadioFollows = m != app::modPresented;
     s.RadioChecked = channel.RadioOn;
     s.RadioCaption = RadioCaption(s.RadioChecked);
     if (m == app::modSlowFurlough)

@@ -89,6 +89,14 @@ TEST(DeskControls, SlowReleaseAllowsDensityOnlyWithTheBlocks) {
     EXPECT_EQ(s.RadioCaption, "Радиосервер ВКЛ");
 }
 
+TEST(DeskControls, RadioSwitchIsTheOperatorsUntilTheTestBegins) {
+    // Presented: the readings' refresh must not undo the operator's choice.
+    EXPECT_FALSE(ComputeControls(TSelectedChannel{true, 0, false, false, false}, true).RadioFollows);
+    for (int mode : {-1, 1, 3, 7})
+        EXPECT_TRUE(ComputeControls(TSelectedChannel{true, mode, false, false, false}, true).RadioFollows) << mode;
+    EXPECT_TRUE(desk::ResetControls(true).RadioFollows);
+}
+
 TEST(DeskControls, ReleaseOffersTheSensitiveBrakeSearch) {
     const auto s = ComputeControls(TSelectedChannel{true, 4, false, false, false}, true);
     EXPECT_TRUE(s.FeelingUp);

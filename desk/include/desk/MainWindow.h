@@ -74,6 +74,7 @@ private:
     // The button grid (MainButtons.cpp).
     void LayoutButtons();
     void ApplyControls(const TControlState& state);
+    void ShowRadioCaption(bool on);
     void UpdateControls();
     void ResetControls();
     void ModeChanged();

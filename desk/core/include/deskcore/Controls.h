@@ -46,6 +46,9 @@ struct TControlState {
     bool IntegralityDown = false;
     bool DensityDown = false;
     bool RadioVisible = false;
+    // Before a test begins the switch is the operator's choice for it;
+    // from the beginning on it shows whether the blocks are in use.
+    bool RadioFollows = true;
     bool RadioChecked = false;
     std::string RadioCaption = "Радиосервер ВЫКЛ";
     std::string Indikate;       // empty: the indicator is cleared
