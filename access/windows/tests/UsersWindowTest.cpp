@@ -85,6 +85,15 @@ protected:
             ui::test::TypeText(edit, text);
         }
     }
+    // Петров already holds the login "petrov".
+    void AddPetrov(const std::string& password) {
+        journal::TUser u;
+        u.Surname = "Петров";
+        u.Name = "Пётр";
+        u.Login = "petrov";
+        u.Password = password;
+        ASSERT_TRUE(db->AddUser(u));
+    }
     std::unique_ptr<journal::TVoktDataBase> db;
 };
 
@@ -144,12 +153,7 @@ TEST_F(UsersWindow, AddEditAndDeleteKeepingTheLoginRecords) {
 }
 
 TEST_F(UsersWindow, EditorRefusesWhatCannotBeStored) {
-    journal::TUser taken;
-    taken.Surname = "Петров";
-    taken.Name = "Пётр";
-    taken.Login = "petrov";
-    taken.Password = "1";
-    ASSERT_TRUE(db->AddUser(taken));
+    AddPetrov("1");
 
     journal::TUser user;
     TfrmUserEditor e(*db, Settings);
@@ -198,12 +202,7 @@ TEST_F(UsersWindow, EditorRefusesWhatCannotBeStored) {
 }
 
 TEST_F(UsersWindow, PasswordResetRefusesEmptyAndDifferentThenTakesTheNewOne) {
-    journal::TUser u;
-    u.Surname = "Петров";
-    u.Name = "Пётр";
-    u.Login = "petrov";
-    u.Password = "старый";
-    ASSERT_TRUE(db->AddUser(u));
+    AddPetrov("старый");
     TfrmUsers users(*db, Settings);
     users.show();
 
