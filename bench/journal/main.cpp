@@ -58,25 +58,31 @@ public:
     TTimedPrompts() : TScriptedPrompts(true) {}
     void ProgressStart(uint64_t total) override {
         Stages.clear();
-        Stages.push_back({"copy", NowMs()});
+        Stages.push_back({"copy", NowMs(), CpuMs()});
         TScriptedPrompts::ProgressStart(total);
     }
     void ProgressText(const std::string& text) override {
-        Stages.push_back({text, NowMs()});
+        Stages.push_back({text, NowMs(), CpuMs()});
         TScriptedPrompts::ProgressText(text);
     }
     void ProgressEnd() override {
-        Stages.push_back({"", NowMs()});
+        Stages.push_back({"", NowMs(), CpuMs()});
         TScriptedPrompts::ProgressEnd();
     }
     std::string Breakdown() const {
         std::string out;
         for (size_t i = 0; i + 1 < Stages.size(); ++i)
-            out += (out.empty() ? "" : ", ") + Stages[i].first + " " +
-                   std::to_string(int(Stages[i + 1].second - Stages[i].second)) + " ms";
+            out += (out.empty() ? "" : ", ") + Stages[i].Name + " " +
+                   std::to_string(int(Stages[i + 1].Wall - Stages[i].Wall)) + " ms (CPU " +
+                   std::to_string(int(Stages[i + 1].Cpu - Stages[i].Cpu)) + ")";
         return out;
     }
-    std::vector<std::pair<std::string, double>> Stages;
+    struct TStage {
+        std::string Name;
+        double Wall;
+        double Cpu;
+    };
+    std::vector<TStage> Stages;
 };
 
 struct TStation {
@@ -229,10 +235,11 @@ void ListLargeJournal(int records) {
 }
 
 // The rows of the transfer list inserted with statements prepared once.
-double RawInsert(const std::string& path, TVU45ProxyList& records) {
+double RawInsert(const std::string& path, TVU45ProxyList& records, double& cpu) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     const double t0 = NowMs();
+    const double c0 = CpuMs();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     std::string columns, marks;
     for (const std::string& name : VU45FieldNames()) {
@@ -285,6 +292,7 @@ double RawInsert(const std::string& path, TVU45ProxyList& records) {
     sqlite3_finalize(row);
     sqlite3_finalize(comment);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    cpu += CpuMs() - c0;
     const double elapsed = NowMs() - t0;
     sqlite3_close(db);
     return elapsed;
@@ -373,13 +381,14 @@ void MoveToArchiveBench(int records) {
     db->PrepareTransfer({2017, 3, 5}, {2017, 3, 5});
     TVU45ProxyList all;
     double raw = 0;
+    double rawCpu = 0;
     {
         TVoktDataBase rawArchive("Raw.db3", station.Settings, station.Prompts);
         rawArchive.OpenArchive();
     }
     for (int offset = 0; offset < records; offset += TransferPageSize) {
         db->LoadTransferPage(TransferPageSize, offset, true);
-        raw += RawInsert(station.Home + "/Raw.db3", db->TransferList());
+        raw += RawInsert(station.Home + "/Raw.db3", db->TransferList(), rawCpu);
     }
     db->DropTransfer(true);
     platform::CopyFileChunked(station.Home + "/Journal.db3", station.Home + "/RawJournal.db3");
@@ -392,14 +401,17 @@ void MoveToArchiveBench(int records) {
 
     station.Prompts.Errors.clear();  // (the first start's box)
     const double t0 = NowMs();
+    const double c0 = CpuMs();
     const auto result = MoveToArchive(*db, {2017, 3, 5}, {2017, 3, 5});
     const double move = NowMs() - t0;
+    const double moveCpu = CpuMs() - c0;
     for (const std::string& error : station.Prompts.Errors)
         std::printf("  error: %s\n", error.c_str());
-    std::printf("Move %lld records to the archive: %.0f ms (%s)\n", static_cast<long long>(result.Moved), move,
-                station.Prompts.Breakdown().c_str());
-    std::printf("Raw prepared inserts of the same rows, one transaction: %.0f ms; ratio %.2f\n", raw,
-                raw > 0 ? move / raw : 0.0);
+    std::printf("Move %lld records to the archive: %.0f ms, CPU %.0f ms (%s)\n", static_cast<long long>(result.Moved),
+                move, moveCpu, station.Prompts.Breakdown().c_str());
+    std::printf("Raw prepared inserts of the same rows, one transaction: %.0f ms, CPU %.0f ms; ratio %.2f (CPU %.2f); "
+                "target <= 1.5\n",
+                raw, rawCpu, raw > 0 ? move / raw : 0.0, rawCpu > 0 ? moveCpu / rawCpu : 0.0);
     std::printf("Raw prepared move of the same rows (read, insert, delete; no vacuum): %.0f ms; ratio %.2f\n",
                 rawMove, rawMove > 0 ? move / rawMove : 0.0);
 }

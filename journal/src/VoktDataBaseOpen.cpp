@@ -403,6 +403,8 @@ void TVoktDataBase::OpenArchive() {
 }
 
 void TVoktDataBase::CreateSchema() {
+    if (!archive_)
+        UsePageMap(*main_);
     TCreatorDB(main_.get()).Execute();
 }
 

@@ -239,7 +239,10 @@ void TVoktDataBase::DeleteRecords(const std::vector<int64_t>& ids) {
 
 void TVoktDataBase::Vacuum() {
     std::lock_guard hold(mutex_);
-    OnBoth([](TSQLiteDatabase& db) {
+    const bool pageMap = !archive_;
+    OnBoth([pageMap](TSQLiteDatabase& db) {
+        if (pageMap)
+            UsePageMap(db);  // an older journal gains its page map here
         db.Execute("VACUUM");
         // The compacted copy passed through the log: fold it so the log
         // does not stay as large as the journal.

@@ -20,6 +20,10 @@ void UseWriteAheadLog(TSQLiteDatabase& db) {
     db.Query("PRAGMA wal_autocheckpoint = 8000");
 }
 
+void UsePageMap(TSQLiteDatabase& db) {
+    db.Execute("PRAGMA auto_vacuum = INCREMENTAL");
+}
+
 bool FoldLog(TSQLiteDatabase& db) {
     try {
         // Answers (busy, frames in the log, frames folded).

@@ -10,6 +10,13 @@ class TSQLiteDatabase;
 
 // Write-ahead log, every commit synced. Raises ESQLiteException.
 void UseWriteAheadLog(TSQLiteDatabase& db);
+
+// Records leave the journal for the archive by the thousand: a file that
+// keeps a map of its pages frees a record's blob pages without reading and
+// decrypting each one. Takes effect on a new file, or at the next VACUUM.
+// Freed pages still wait for VACUUM (nothing is moved at commit).
+void UsePageMap(TSQLiteDatabase& db);
+
 // Folds the log into the file and empties it; false (logged) when a reader
 // elsewhere kept part of it from being folded.
 bool FoldLog(TSQLiteDatabase& db);

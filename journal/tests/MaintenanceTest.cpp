@@ -206,6 +206,33 @@ TEST_F(MaintenanceTest, CompactKeepsEverything) {
     EXPECT_EQ(db->CountRecords(), 20);
 }
 
+// The journal frees a moved record's blob pages from its page map instead of
+// reading each page: a new journal keeps one from the start, an older one
+// (and its mirror) from its first compaction; the archive, where records
+// stay, keeps none.
+TEST_F(MaintenanceTest, JournalAndMirrorKeepAPageMapTheArchiveNone) {
+    auto pageMap = [](TSQLiteDatabase& d) { return d.Query("PRAGMA auto_vacuum")->AsInteger(0); };
+    ASSERT_TRUE(SwitchBackUp(*db, true));
+    ASSERT_NE(db->Mirror(), nullptr);
+    EXPECT_EQ(pageMap(*db->Main()), 2);
+    EXPECT_EQ(pageMap(*db->Mirror()), 2);
+    for (TSQLiteDatabase* d : {db->Main(), db->Mirror()}) {  // as journals made before
+        d->Execute("PRAGMA auto_vacuum = NONE");
+        d->Execute("VACUUM");
+    }
+    ASSERT_EQ(pageMap(*db->Main()), 0);
+    Fill(5, 1200);
+    Fill(6, 2);
+    ASSERT_TRUE(MoveToArchive(*db, Day(1), Day(5)).Done);
+    EXPECT_EQ(pageMap(*db->Main()), 2);
+    EXPECT_EQ(pageMap(*db->Mirror()), 2);
+    EXPECT_EQ(QueryValue(ArchivePath(), "PRAGMA auto_vacuum"), "0");
+    EXPECT_EQ(db->CountRecords(), 2);
+    EXPECT_EQ(QueryValue(MirrorPath(), "SELECT COUNT(*) FROM VU45"), "2");
+    EXPECT_EQ(db->Main()->Query("PRAGMA integrity_check")->AsText(0), "ok");
+    EXPECT_EQ(db->Mirror()->Query("PRAGMA integrity_check")->AsText(0), "ok");
+}
+
 TEST_F(MaintenanceTest, ReadOnlyArchiveFolderFailsWithAMessageAndKeepsTheJournal) {
     Fill(5, 3);
     std::filesystem::create_directories(Home + "/ro");
