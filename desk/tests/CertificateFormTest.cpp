@@ -309,4 +309,41 @@ TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesA
     EXPECT_FALSE(none.Answered());
 }
 
+// The radio server goes away in the middle of a test with blocks: the form
+// says the blocks are not heard, the train goes on with what was typed, and
+// ending it lets the blocks go once the server is back.
+TEST_F(CertificateFormTest, RadioServerGoneMidTestIsToldAndTheTrainGoesOn) {
+    ASSERT_FALSE(port_.empty());
+    TBlockAnswer blocks(true);
+    auto frm = Started(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sim_->Control("radio stats").find("bound=1") != std::string::npos; }, 15000));
+    QWidget* form = Form(*frm);
+    ASSERT_NE(form, nullptr);
+    auto* axles = form->findChild<QLineEdit*>("EditAllOs");
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo");
+    auto* tail = form->findChild<QLabel*>("stEndPressure");
+    ASSERT_TRUE(axles && memo && tail);
+    axles->setText("240");
+    frm->findChild<QPushButton*>("sbLoad")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tail->text().isEmpty(); }, 20000));
+
+    sim_->Control("radio stop");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return memo->toPlainText().contains("нет связи с устройством."); }, 60000))
+        << memo->toPlainText().toStdString();
+    const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Mode, 3);
+    EXPECT_EQ(axles->text(), "240");
+
+    sim_->Control("radio start");
+    TBoxAnswer no("Нет");
+    frm->findChild<QPushButton*>("sbEnd")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sim_->Control("radio stats").find("bound=0") != std::string::npos; }, 30000))
+        << sim_->Control("radio stats");
+}
+
 }  // namespace
