@@ -242,6 +242,42 @@ TEST_F(CertificateFormTest, SecondTrainsRadioSwitchTogglesAndHoldsThroughTheRead
     EXPECT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
 }
 
+// A search the form refuses (no brake-wave speed measured yet with the
+// blocks) leaves the operator the channel's own buttons, not only release
+// and end.
+TEST_F(CertificateFormTest, ARefusedSensitiveBrakeSearchLeavesTheChannelsButtons) {
+    ASSERT_FALSE(port_.empty());
+    TBlockAnswer blocks(true);
+    auto frm = Started(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
+    ASSERT_TRUE(frm->findChild<QPushButton*>("cbRadio")->isChecked());
+    const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
+    frm->findChild<QPushButton*>("sbLoad")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 3; }, 5000));
+    auto* release = frm->findChild<QPushButton*>("sbFurLough");
+    release->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 4; }, 5000));
+    auto* search = frm->findChild<QPushButton*>("Button1");
+    auto* braking = frm->findChild<QPushButton*>("sbBraking");
+    ASSERT_TRUE(search->isEnabled());
+    ASSERT_TRUE(braking->isEnabled());
+
+    search->click();
+    auto* memo = Form(*frm)->findChild<QPlainTextEdit*>("Memo");
+    EXPECT_TRUE(memo->toPlainText().contains("Не определена скорость тормозной волны."))
+        << memo->toPlainText().toStdString();
+    EXPECT_EQ(d->Mode, 4);
+    EXPECT_TRUE(braking->isEnabled());
+    EXPECT_TRUE(search->isEnabled());
+    EXPECT_TRUE(frm->findChild<QPushButton*>("sbIntegrality")->isEnabled());
+    EXPECT_FALSE(frm->findChild<QLabel*>("pnlIndikate")->text().contains("Диагностика"));
+    EXPECT_FALSE(Form(*frm)->parentWidget()->findChild<QLabel*>("lblMode")->text().contains("Диагностика"));
+
+    TBoxAnswer no("Нет");
+    frm->findChild<QPushButton*>("sbEnd")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+}
+
 TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesAreRemembered) {
     TBlockAnswer none(false);  // the radio switch stays off: no dialog comes
     auto frm = Started(false);
