@@ -147,10 +147,11 @@ void TfrmVU45::RadioUpdate(int block, bool hasValue) {
 
     // Brake wave registered by the block.
     TBlockWatch& watch = blocks_[block];
-    const bool wave = mi->StendBy.WaveTime >= 0;
+    bool wave = mi->StendBy.WaveTime >= 0;
     if (watch.ResetRequest && wave) {
         mi->ResetStandBy();
         watch.ResetRequest = false;
+        wave = false;
     }
     if (wave && sbWave[block]->isHidden()) {
         sbWave[block]->show();
