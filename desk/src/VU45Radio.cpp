@@ -166,7 +166,7 @@ void TfrmVU45::RadioUpdate(int block, bool hasValue) {
     }
 
     // A link-status text that keeps coming back.
-    const bool sameError = !mi->Note.empty() && mi->Note == watch.LastError;
+    const bool sameError = BlockErrorText(mi->Note) && mi->Note == watch.LastError;
     watch.LastError = mi->Note;
     if (watch.Errors.Hit(sameError)) {
         AddInfoLine(Q(app::Trim(app::SensorName(block)) + " - " + mi->Note));

@@ -29,7 +29,9 @@
 #include "sim/testing/StandSim.h"
 #include "system/System.h"
 #include "testutil/TempDir.h"
+#include "stand/Vokt.h"
 #include "ui/SelectMi.h"
+#include "../src/VU45Form.h"
 
 namespace {
 
@@ -178,6 +180,38 @@ TEST_F(CertificateFormTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return sim_->Control("radio stats").find("bound=0") != std::string::npos; }, 15000))
         << sim_->Control("radio stats");
+}
+
+// The radio client's news of its connection stays as the block's text while
+// the link is well: the memo must not report it as a block error, while a
+// real fault that keeps coming back is reported.
+TEST_F(CertificateFormTest, ConnectionNewsIsNoBlockErrorButALinkFaultIs) {
+    ASSERT_FALSE(port_.empty());
+    TBlockAnswer blocks(true);
+    auto frm = Started(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
+    frm->findChild<QPushButton*>("sbLoad")->click();
+    stand::TMi& tail = ovsys::System().Stand->GetChannel(1, 0)->Blocks.Tail;
+    auto* form = qobject_cast<desk::TfrmVU45*>(Form(*frm));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->RadioMode());
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo");
+
+    // What the client says when it connected while serving this block.
+    tail.SetNote("КЛИЕНТ Запущен - True");
+    for (int i = 0; i < 25; ++i)
+        form->RadioUpdate(1, false);
+    EXPECT_FALSE(memo->toPlainText().contains("КЛИЕНТ")) << memo->toPlainText().toStdString();
+
+    tail.SetNote("Нет ответа от Радиосервера");
+    for (int i = 0; i < 11; ++i)
+        form->RadioUpdate(1, false);
+    EXPECT_TRUE(memo->toPlainText().contains("датчик - Нет ответа от Радиосервера"))
+        << memo->toPlainText().toStdString();
+
+    TBoxAnswer no("Нет");
+    frm->findChild<QPushButton*>("sbEnd")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
 }
 
 TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {

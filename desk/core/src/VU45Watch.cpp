@@ -26,6 +26,10 @@ bool TRepeatCount::Hit(bool condition) {
     return true;
 }
 
+bool BlockErrorText(const std::string& note) {
+    return !note.empty() && note != "КЛИЕНТ Запущен - True" && note != "Клиент остановлен";
+}
+
 bool TInfoThrottle::Allow(TInfoCondition condition, int64_t nowMs) {
     if (condition == icOther)
         return true;

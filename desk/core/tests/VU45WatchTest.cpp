@@ -19,6 +19,20 @@ TEST(VU45Watch, ConditionsReportOnTheTenthUpdateInARow) {
     EXPECT_TRUE(count.Hit(true));
 }
 
+TEST(VU45Watch, OnlyFaultsOfTheLinkAreBlockErrors) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"КЛИЕНТ Запущен - True", false},
+        {"Клиент остановлен", false},
+        {"КЛИЕНТ Запущен - False", true},
+        {"Нет ответа от Радиосервера", true},
+        {"Ошибка нет ответа от сервера", true},
+        {"Ошибка при привязке отправляющего сокета к адресу: Connection refused", true},
+    };
+    for (const auto& [note, error] : cases)
+        EXPECT_EQ(BlockErrorText(note), error) << note;
+}
+
 TEST(VU45Watch, PanelOpensOnceAMinutePerCondition) {
     TInfoThrottle throttle;
     EXPECT_TRUE(throttle.Allow(icSupply, 1000));

@@ -27,6 +27,11 @@ private:
     int count_ = 0;
 };
 
+// Whether a block's link-status text reports a fault. The radio client's
+// own news of a connection made or closed arrives the same way, stays as
+// the block's text while the link is well, and is no error.
+bool BlockErrorText(const std::string& note);
+
 // Conditions that open the information panel by themselves.
 enum TInfoCondition {
     icChannelError,
