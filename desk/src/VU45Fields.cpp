@@ -37,6 +37,11 @@ void Colour(QWidget* w, bool ok) {
     w->setStyleSheet(ok ? QString() : QString("color: red"));
 }
 
+// A caption as a screen reader says it: on one line.
+QString Spoken(const char* caption) {
+    return QString(caption).replace('\n', ' ');
+}
+
 void Fill(QComboBox* combo, const std::vector<std::string>& items) {
     for (const std::string& item : items)
         combo->addItem(Q(item));
@@ -76,6 +81,8 @@ void TfrmVU45::BuildFields() {
     grid->setVerticalSpacing(2);
     grid->setHorizontalSpacing(4);
     int row = 0;
+    // The longer captions take two lines: at 1366 x 768 three pairs of
+    // caption and field share a row beside the pressure table.
     auto put = [&](const char* caption, QWidget* w) {
         grid->addWidget(new QLabel(caption, this), row / 3, (row % 3) * 2);
         grid->addWidget(w, row / 3, (row % 3) * 2 + 1);
@@ -84,7 +91,7 @@ void TfrmVU45::BuildFields() {
     auto edit = [&](int field, const char* name, const char* caption) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setAccessibleName(caption);
+        e->setAccessibleName(Spoken(caption));
         if (field >= 0)
             AddField(field, e);
         put(caption, e);
@@ -93,7 +100,7 @@ void TfrmVU45::BuildFields() {
     auto label = [&](int field, const char* name, const char* caption) {
         auto* l = new QLabel(this);
         l->setObjectName(name);
-        l->setAccessibleName(caption);
+        l->setAccessibleName(Spoken(caption));
         l->setMinimumWidth(60);
         if (field >= 0)
             AddField(field, l);
@@ -103,7 +110,7 @@ void TfrmVU45::BuildFields() {
     auto combo = [&](int field, const char* name, const char* caption, const std::vector<std::string>& items) {
         auto* c = new QComboBox(this);
         c->setObjectName(name);
-        c->setAccessibleName(caption);
+        c->setAccessibleName(Spoken(caption));
         Fill(c, items);
         AddField(field, c);
         put(caption, c);
@@ -127,19 +134,19 @@ void TfrmVU45::BuildFields() {
             [endWagon] { Colour(endWagon, cert::WagonNumberComplete(S(endWagon->text()))); });
     EditAllOs = edit(7, "EditAllOs", "Осей в поезде");
     EditAllOs->setValidator(new QIntValidator(1, 9999, EditAllOs));
-    StaticWantManualOs = label(8, "StaticWantManualOs", "Треб. ручн. тормозов");
-    EditManualOs = edit(9, "EditManualOs", "Ручн. тормозов (осей)");
+    StaticWantManualOs = label(8, "StaticWantManualOs", "Треб. ручн.\nтормозов");
+    EditManualOs = edit(9, "EditManualOs", "Ручн. тормозов\n(осей)");
     std::vector<std::string> kpress;
     for (int i = 0; i < settings.KPress.Count(); ++i)
         kpress.push_back(app::TKPressList::PairText(*settings.KPress.Get(i)));
-    ComboMultip = combo(10, "ComboMultip", "Нажатие на 100 тс", settings.Multips);
+    ComboMultip = combo(10, "ComboMultip", "Нажатие\nна 100 тс", settings.Multips);
     StaticForMultip = label(11, "StaticForMultip", "Треб. нажатие");
     cbKPress = combo(12, "cbKPress", "Уклон / коэф.", kpress);
     EditBulk = edit(13, "EditBulk", "Вес поезда, т");
     edit(14, "EditExitShtok", "Выход штока");
     edit(15, "EditExitShtok2", "Выход штока 2");
     edit(16, "EditTimeLeft", "Время отпуска");
-    edit(17, "EditComposit", "Композиц. колодки");
+    edit(17, "EditComposit", "Композиц.\nколодки");
     EditSeries = new QComboBox(this);
     EditSeries->setObjectName("EditSeries");
     EditSeries->setAccessibleName("Локомотив");

@@ -1,0 +1,99 @@
+// The certificate form as the operator sees it on a 1366 x 768 screen,
+// offscreen on the simulated demo station: every caption is whole and no
+// caption runs into the control beside it.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "../src/VU45Form.h"
+#include "BoxAnswer.h"
+#include "DeskStation.h"
+#include "desk/MainWindow.h"
+
+namespace {
+
+using desk::test::TBoxAnswer;
+using desk::test::TDeskStation;
+
+// Pictures for people to look at, when asked for.
+void Shot(QWidget& w, const char* name) {
+    if (const char* dir = std::getenv("OVIT_DESK_SHOTS"))
+        w.grab().save(QDir(dir).filePath(QString(name) + ".png"));
+}
+
+desk::TfrmVU45* ShownForm(QWidget& frm) {
+    for (desk::TfrmVU45* f : frm.findChildren<desk::TfrmVU45*>())
+        if (f->isVisible())
+            return f;
+    return nullptr;
+}
+
+// The form's own captions and controls (the indicator strip beside them
+// has its own layout and is left out).
+std::vector<QWidget*> FieldWidgets(desk::TfrmVU45& form) {
+    std::vector<QWidget*> out;
+    for (QWidget* w : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible())
+            continue;
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+            qobject_cast<QAbstractButton*>(w) || w->objectName() == "stWagons")
+            out.push_back(w);
+    }
+    return out;
+}
+
+QString Describe(QWidget* w) {
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return "'" + l->text() + "'";
+    return w->objectName();
+}
+
+class CertificateLookTest : public ::testing::Test {
+protected:
+    TDeskStation station_;
+};
+
+TEST_F(CertificateLookTest, EveryCaptionFitsWithoutOverlapAt1366x768) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->resize(1366, 740);
+    frm->show();
+    desk::test::PresentOnTrack4(*frm);
+    desk::TfrmVU45* form = ShownForm(*frm);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frm->size() == QSize(1366, 740); }, 5000));
+    QApplication::processEvents();
+    Shot(*frm, "certificate-1366x768");
+
+    const std::vector<QWidget*> widgets = FieldWidgets(*form);
+    int captions = 0;
+    for (QWidget* w : widgets) {
+        auto* label = qobject_cast<QLabel*>(w);
+        if (!label || label->text().isEmpty() || label->objectName().startsWith("Static") ||
+            label->objectName().startsWith("st"))
+            continue;
+        ++captions;
+        // Measured as drawn: line by line, wrapped only where the label wraps.
+        const QRect room = label->contentsRect();
+        const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 1000), flags, label->text());
+        EXPECT_LE(needed.width(), room.width()) << label->text().toStdString();
+        EXPECT_LE(needed.height(), room.height()) << label->text().toStdString();
+    }
+    EXPECT_GT(captions, 20);
+    for (size_t i = 0; i < widgets.size(); ++i)
+        for (size_t j = i + 1; j < widgets.size(); ++j)
+            EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
+                << Describe(widgets[i]).toStdString() << " and " << Describe(widgets[j]).toStdString();
+
+    TBoxAnswer yes("Да");
+    frm->close();
+}
+
+}  // namespace
