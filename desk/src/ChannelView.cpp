@@ -107,7 +107,10 @@ bool TChannelView::RequestMode(int mode) {
         ShowState();
         return false;
     }
+    const bool hidden = form_->isHidden();
     form_->setVisible(form_->FormMode() != app::modNone);
+    if (hidden && !form_->isHidden())
+        form_->FormShow();
     if (mode == app::modPresented) {
         chart_->Clear();
         points_ = 0;

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,51 @@ TEST_F(CertificateLookTest, EveryCaptionFitsWithoutOverlapAt1366x768) {
         for (size_t j = i + 1; j < widgets.size(); ++j)
             EXPECT_FALSE(widgets[i]->geometry().intersects(widgets[j]->geometry()))
                 << Describe(widgets[i]).toStdString() << " and " << Describe(widgets[j]).toStdString();
+
+    TBoxAnswer yes("Да");
+    frm->close();
+}
+
+// Shown for a train, the form puts the pointer and the focus on the axle
+// count; edits are grey and only the focused one is white.
+TEST_F(CertificateLookTest, TheAxleCountTakesPointerAndFocusAndOnlyTheFocusedEditIsWhite) {
+    auto frm = std::make_unique<desk::TfrmMain>();
+    ASSERT_TRUE(frm->InitOk());
+    frm->resize(1366, 740);
+    frm->show();
+    desk::test::PresentOnTrack4(*frm);
+    // The question box had the focus; the window takes it back as a
+    // window manager gives it.
+    frm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm.get()));
+    desk::TfrmVU45* form = ShownForm(*frm);
+    ASSERT_NE(form, nullptr);
+    auto* axles = form->findChild<QLineEdit*>("EditAllOs");
+    auto* tail = form->findChild<QLineEdit*>("EditEndWagon");
+    auto* charge = form->findChild<QComboBox*>("ComboPressure");
+    ASSERT_TRUE(axles && tail && charge);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return axles->hasFocus(); }, 5000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none") << " "
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    EXPECT_TRUE(QRect(axles->mapToGlobal(QPoint(0, 0)), axles->size()).contains(QCursor::pos()))
+        << QCursor::pos().x() << "," << QCursor::pos().y();
+
+    const QColor white(Qt::white), grey(230, 230, 230);
+    EXPECT_EQ(axles->palette().color(QPalette::Base), white);
+    EXPECT_EQ(tail->palette().color(QPalette::Base), grey);
+    EXPECT_EQ(charge->palette().color(QPalette::Button), grey);
+    tail->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tail->hasFocus(); }, 5000));
+    EXPECT_EQ(axles->palette().color(QPalette::Base), grey);
+    EXPECT_EQ(tail->palette().color(QPalette::Base), white);
+
+    // The pressure fields name their unit.
+    for (const char* unit : {"lbUnit1", "lbUnit2", "lbUnit3", "lbUnit4"}) {
+        auto* label = form->findChild<QLabel*>(unit);
+        ASSERT_NE(label, nullptr) << unit;
+        EXPECT_EQ(label->text(), "МПа") << unit;
+        EXPECT_TRUE(label->isVisible()) << unit;
+    }
 
     TBoxAnswer yes("Да");
     frm->close();
