@@ -125,9 +125,13 @@ QWidget* TfrmVU45::BuildStrip() {
         btnBattery[b] = new QToolButton(strip_);
         btnBattery[b]->setObjectName(b == 0 ? "btnBatHead" : "btnBatEnd");
         btnBattery[b]->setMinimumWidth(44);
+        // The button fills its column; how wide it is decides whether
+        // the level fits beside the glyph.
+        btnBattery[b]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        btnBattery[b]->setIconSize(QSize(36, 16));
         bars->addWidget(new QLabel(blockCaptions[b], strip_), 0, b + 1, Qt::AlignHCenter);
         bars->addWidget(indSignal[b], 1, b + 1, Qt::AlignHCenter);
-        bars->addWidget(btnBattery[b], 2, b + 1, Qt::AlignHCenter);
+        bars->addWidget(btnBattery[b], 2, b + 1);
     }
     rows->addLayout(bars);
     auto* readout = new QHBoxLayout;

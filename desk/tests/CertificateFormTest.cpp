@@ -170,6 +170,15 @@ TEST_F(CertificateFormTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
     EXPECT_GT(tail->text().replace(',', '.').toDouble(), 0.0);
     auto* signal = form->findChild<QWidget*>("indTail");
     ASSERT_NE(signal, nullptr);
+    // The tail block's battery: its glyph, and its level beside it when the
+    // button has room (it has at 1366 x 768).
+    auto* battery = form->findChild<QToolButton*>("btnBatEnd");
+    ASSERT_NE(battery, nullptr);
+    frm->resize(1366, 740);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !battery->icon().isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return battery->toolButtonStyle() == Qt::ToolButtonTextBesideIcon; }, 5000))
+        << battery->width();
+    EXPECT_TRUE(battery->text().endsWith("%")) << battery->text().toStdString();
 
     // Ending the train lets the blocks go at the server.
     {
@@ -180,6 +189,9 @@ TEST_F(CertificateFormTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return sim_->Control("radio stats").find("bound=0") != std::string::npos; }, 15000))
         << sim_->Control("radio stats");
+    // Without blocks the button says so, with no glyph left from the train.
+    EXPECT_EQ(battery->text(), "N/A");
+    EXPECT_TRUE(battery->icon().isNull());
 }
 
 // The radio client's news of its connection stays as the block's text while

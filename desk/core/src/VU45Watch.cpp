@@ -117,6 +117,12 @@ int BatteryGlyph(int level) {
     return 4;
 }
 
+bool BatteryTextFits(int buttonWidth, int glyphWidth, int textWidth) {
+    // Frame and padding on both sides, and the gap between glyph and text.
+    constexpr int margins = 12;
+    return buttonWidth >= glyphWidth + textWidth + margins;
+}
+
 std::string BatteryHint(bool head, int level) {
     std::string hint = head ? "Уровень заряда АКБ\r\n - Головной Датчик" : "Уровень заряда АКБ\r\n - Хвостовой Датчик";
     hint += "\r\n - Заряд: " + (level < 0 ? std::string("N/A") : std::to_string(level) + "%");

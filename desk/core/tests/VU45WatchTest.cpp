@@ -86,6 +86,22 @@ TEST(VU45Watch, BatteryIsSmoothedAndWarnsOncePerBand) {
     EXPECT_EQ(BatteryGlyph(76), 4);
 }
 
+TEST(VU45Watch, BatteryLevelGoesBesideTheGlyphOnlyWhenThereIsRoom) {
+    struct Case {
+        int button, glyph, text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {44, 36, 30, false},  // the narrowest button: the glyph alone
+        {78, 36, 30, true},   // exactly enough
+        {77, 36, 30, false},
+        {120, 36, 30, true},
+        {0, 36, 0, false},    // not laid out yet
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BatteryTextFits(c.button, c.glyph, c.text), c.fits) << c.button << " " << c.text;
+}
+
 TEST(VU45Watch, SignalHintTellsTheSynchronisation) {
     EXPECT_EQ(SignalHint(true, 120, 100000), "Уровень сигнала\r\n - Головной Датчик\r\n  - Синхронизация: Есть");
     EXPECT_EQ(SignalHint(false, 900, 20000), "Уровень сигнала\r\n - Хвостовой Датчик\r\n  - Синхронизация: Старт");

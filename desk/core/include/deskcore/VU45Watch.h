@@ -76,6 +76,9 @@ std::string BatteryText(const std::string& blockName, int band);
 // Glyph index 0 ... 4 of the battery picture for the level (-1: N/A).
 int BatteryGlyph(int level);
 std::string BatteryHint(bool head, int level);
+// The battery button always shows the glyph; the level ("87%") goes beside
+// it only when the button is wide enough for both and its margins.
+bool BatteryTextFits(int buttonWidth, int glyphWidth, int textWidth);
 
 // Hint of a signal indicator.
 std::string SignalHint(bool head, int sync, int64_t sinceChartStartMs);
