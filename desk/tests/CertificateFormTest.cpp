@@ -324,6 +324,49 @@ TEST_F(CertificateFormTest, ARefusedSensitiveBrakeSearchLeavesTheChannelsButtons
     ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
 }
 
+// A closed end cock found by the diagnostics stays in sight (its panel in
+// the strip) for the rest of the train, and the next train starts clear.
+TEST_F(CertificateFormTest, AClosedEndCockStaysInSightUntilTheNextTrain) {
+    auto frm = Started(false);
+    algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 1; }, 5000));
+    auto* form = qobject_cast<desk::TfrmVU45*>(Form(*frm));
+    ASSERT_NE(form, nullptr);
+    auto* cock = form->findChild<QLabel*>("pnEndCock");
+    auto* cock2 = form->findChild<QLabel*>("pnEndCock2");
+    ASSERT_TRUE(cock && cock2);
+    EXPECT_FALSE(cock->isVisible());
+    EXPECT_FALSE(cock2->isVisible());
+
+    d->Flags.RaiseFlag(algo::vcEndCockClosed, "");
+    form->ChannelUpdate(5.0, 6.0, 100);
+    EXPECT_TRUE(cock->isVisible());
+    EXPECT_FALSE(cock2->isVisible());
+    EXPECT_TRUE(form->findChild<QPlainTextEdit*>("Memo")->toPlainText().contains("Перекрытие концевого крана"));
+    for (int i = 0; i < 3; ++i)
+        form->ChannelUpdate(5.0, 6.0, 100);
+    EXPECT_TRUE(cock->isVisible());
+
+    {
+        TBoxAnswer no("Нет");
+        frm->findChild<QPushButton*>("sbEnd")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    }
+    auto* directions = frm->findChild<QTabWidget*>("pcDirections");
+    directions->setCurrentIndex(2);
+    auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
+    channels->setCurrentIndex(0);
+    {
+        TBoxAnswer yes("Да");
+        channels->setCurrentIndex(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form(*frm) == form; }, 5000));
+    EXPECT_FALSE(cock->isVisible());
+    TBoxAnswer no("Нет");
+    frm->findChild<QPushButton*>("sbEnd")->click();
+}
+
 TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesAreRemembered) {
     TBlockAnswer none(false);  // the radio switch stays off: no dialog comes
     auto frm = Started(false);
