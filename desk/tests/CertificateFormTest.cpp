@@ -140,6 +140,26 @@ protected:
         return frm;
     }
 
+    // Ends the train, answering "Нет" to the save question.
+    void EndWithoutSaving(desk::TfrmMain& frm) {
+        TBoxAnswer no("Нет");
+        frm.findChild<QPushButton*>("sbEnd")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    }
+
+    // Presents the next train on track 4 once the last one ended (the
+    // ended train's direction may have gone to the journal page).
+    void PresentAgain(desk::TfrmMain& frm) {
+        auto* directions = frm.findChild<QTabWidget*>("pcDirections");
+        directions->setCurrentIndex(2);
+        auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
+        ASSERT_NE(channels, nullptr);
+        channels->setCurrentIndex(0);
+        TBoxAnswer yes("Да");
+        channels->setCurrentIndex(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
+    }
+
     QWidget* Form(desk::TfrmMain& frm) {
         for (QWidget* w : frm.findChildren<QWidget*>("frmVU45"))
             if (w->isVisible())
@@ -221,9 +241,7 @@ TEST_F(CertificateFormTest, ConnectionNewsIsNoBlockErrorButALinkFaultIs) {
     EXPECT_TRUE(memo->toPlainText().contains("датчик - Нет ответа от Радиосервера"))
         << memo->toPlainText().toStdString();
 
-    TBoxAnswer no("Нет");
-    frm->findChild<QPushButton*>("sbEnd")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    EndWithoutSaving(*frm);
 }
 
 TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
@@ -248,22 +266,8 @@ TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
 TEST_F(CertificateFormTest, SecondTrainsRadioSwitchTogglesAndHoldsThroughTheReadings) {
     ASSERT_FALSE(port_.empty());
     auto frm = Started(false);
-    {
-        TBoxAnswer no("Нет");
-        frm->findChild<QPushButton*>("sbEnd")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
-    }
-    // The ended train's direction may have gone to the journal page.
-    auto* directions = frm->findChild<QTabWidget*>("pcDirections");
-    directions->setCurrentIndex(2);
-    auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
-    ASSERT_NE(channels, nullptr);
-    channels->setCurrentIndex(0);
-    {
-        TBoxAnswer yes("Да");
-        channels->setCurrentIndex(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
-    }
+    EndWithoutSaving(*frm);
+    PresentAgain(*frm);
     ASSERT_TRUE(QTest::qWaitFor([] { return ovsys::System().Stand->BlockListsKnown(); }, 10000));
 
     auto* button = frm->findChild<QPushButton*>("cbRadio");
@@ -319,9 +323,7 @@ TEST_F(CertificateFormTest, ARefusedSensitiveBrakeSearchLeavesTheChannelsButtons
     EXPECT_FALSE(frm->findChild<QLabel*>("pnlIndikate")->text().contains("Диагностика"));
     EXPECT_FALSE(Form(*frm)->parentWidget()->findChild<QLabel*>("lblMode")->text().contains("Диагностика"));
 
-    TBoxAnswer no("Нет");
-    frm->findChild<QPushButton*>("sbEnd")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    EndWithoutSaving(*frm);
 }
 
 // A closed end cock found by the diagnostics stays in sight (its panel in
@@ -347,23 +349,11 @@ TEST_F(CertificateFormTest, AClosedEndCockStaysInSightUntilTheNextTrain) {
         form->ChannelUpdate(5.0, 6.0, 100);
     EXPECT_TRUE(cock->isVisible());
 
-    {
-        TBoxAnswer no("Нет");
-        frm->findChild<QPushButton*>("sbEnd")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
-    }
-    auto* directions = frm->findChild<QTabWidget*>("pcDirections");
-    directions->setCurrentIndex(2);
-    auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
-    channels->setCurrentIndex(0);
-    {
-        TBoxAnswer yes("Да");
-        channels->setCurrentIndex(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
-    }
+    EndWithoutSaving(*frm);
+    PresentAgain(*frm);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form(*frm) == form; }, 5000));
     EXPECT_FALSE(cock->isVisible());
-    TBoxAnswer no("Нет");
+    // A presented train with nothing typed ends without a question.
     frm->findChild<QPushButton*>("sbEnd")->click();
 }
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -21,12 +20,7 @@ namespace {
 
 using desk::test::TBoxAnswer;
 using desk::test::TDeskStation;
-
-// Pictures for people to look at, when asked for.
-void Shot(QWidget& w, const char* name) {
-    if (const char* dir = std::getenv("OVIT_DESK_SHOTS"))
-        w.grab().save(QDir(dir).filePath(QString(name) + ".png"));
-}
+using desk::test::Shot;
 
 desk::TfrmVU45* ShownForm(QWidget& frm) {
     for (desk::TfrmVU45* f : frm.findChildren<desk::TfrmVU45*>())
@@ -57,15 +51,21 @@ QString Describe(QWidget* w) {
 
 class CertificateLookTest : public ::testing::Test {
 protected:
+    // The main window at 1366 x 768 with a train presented on track 4.
+    std::unique_ptr<desk::TfrmMain> Presented() {
+        auto frm = std::make_unique<desk::TfrmMain>();
+        EXPECT_TRUE(frm->InitOk());
+        frm->resize(1366, 740);
+        frm->show();
+        desk::test::PresentOnTrack4(*frm);
+        return frm;
+    }
+
     TDeskStation station_;
 };
 
 TEST_F(CertificateLookTest, EveryCaptionFitsWithoutOverlapAt1366x768) {
-    auto frm = std::make_unique<desk::TfrmMain>();
-    ASSERT_TRUE(frm->InitOk());
-    frm->resize(1366, 740);
-    frm->show();
-    desk::test::PresentOnTrack4(*frm);
+    auto frm = Presented();
     desk::TfrmVU45* form = ShownForm(*frm);
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return frm->size() == QSize(1366, 740); }, 5000));
@@ -100,11 +100,7 @@ TEST_F(CertificateLookTest, EveryCaptionFitsWithoutOverlapAt1366x768) {
 // Shown for a train, the form puts the pointer and the focus on the axle
 // count; edits are grey and only the focused one is white.
 TEST_F(CertificateLookTest, TheAxleCountTakesPointerAndFocusAndOnlyTheFocusedEditIsWhite) {
-    auto frm = std::make_unique<desk::TfrmMain>();
-    ASSERT_TRUE(frm->InitOk());
-    frm->resize(1366, 740);
-    frm->show();
-    desk::test::PresentOnTrack4(*frm);
+    auto frm = Presented();
     // The question box had the focus; the window takes it back as a
     // window manager gives it.
     frm->activateWindow();
