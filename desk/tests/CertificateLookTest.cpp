@@ -126,6 +126,18 @@ TEST_F(CertificateLookTest, TheAxleCountTakesPointerAndFocusAndOnlyTheFocusedEdi
     EXPECT_EQ(axles->palette().color(QPalette::Base), grey);
     EXPECT_EQ(tail->palette().color(QPalette::Base), white);
 
+    // The tail pressure in MPa takes one digit and two decimals, whatever
+    // else is typed.
+    auto* tailPressure = form->findChild<QLineEdit*>("EditEndPressure");
+    ASSERT_NE(tailPressure, nullptr);
+    const std::pair<const char*, const char*> typed[] = {
+        {"0,357", "0,35"}, {"a0,4b", "0,4"}, {"12,5", "1,5"}, {"0.45", "0"}, {",5", "5"}};
+    for (const auto& [keys, shown] : typed) {
+        tailPressure->clear();
+        QTest::keyClicks(tailPressure, keys);
+        EXPECT_EQ(tailPressure->text(), shown) << keys;
+    }
+
     // The pressure fields name their unit.
     for (const char* unit : {"lbUnit1", "lbUnit2", "lbUnit3", "lbUnit4"}) {
         auto* label = form->findChild<QLabel*>(unit);
