@@ -94,9 +94,9 @@ void TChannelView::SetJournal(std::function<journal::TVoktDataBase*()> journal) 
     form_->Journal = std::move(journal);
 }
 
-void TChannelView::RequestMode(int mode) {
+bool TChannelView::RequestMode(int mode) {
     if (mode == form_->FormMode())
-        return;
+        return true;
     if (mode == app::modBlow && OnBlow)
         OnBlow();
     form_->TrackName = TrackName();
@@ -105,9 +105,12 @@ void TChannelView::RequestMode(int mode) {
         form_->SetMode(app::modPresented);
     if (!form_->SetMode(mode)) {
         ShowState();
-        return;
+        return false;
     }
+    const bool hidden = form_->isHidden();
     form_->setVisible(form_->FormMode() != app::modNone);
+    if (hidden && !form_->isHidden())
+        form_->FormShow();
     if (mode == app::modPresented) {
         chart_->Clear();
         points_ = 0;
@@ -116,6 +119,7 @@ void TChannelView::RequestMode(int mode) {
     ShowState();
     if (OnModeChanged)
         OnModeChanged(*this);
+    return true;
 }
 
 void TChannelView::Begin(int startMode, bool radio) {
@@ -151,13 +155,13 @@ bool TChannelView::SaveResults() {
 }
 
 void TChannelView::StartFeelingSearch() {
-    test_.Diagnostic = true;
-    RequestMode(app::modFeeling);
+    test_.StartSearch([this] { return RequestMode(app::modFeeling); });
+    ShowState();
 }
 
 void TChannelView::StartNarrowingSearch() {
-    test_.Diagnostic = true;
-    RequestMode(app::modArrow);
+    test_.StartSearch([this] { return RequestMode(app::modArrow); });
+    ShowState();
 }
 
 void TChannelView::ClearDiagnostic() {

@@ -38,7 +38,8 @@ public:
     TChannelView& operator=(const TChannelView&) = delete;
 
     void Begin(int startMode, bool radio);
-    void RequestMode(int mode);
+    // False when the form (or the operator) refused the mode.
+    bool RequestMode(int mode);
     // Ends the test; returns once the channel is idle again.
     void End(bool withSaveQuestion);
     // Stores the results now; the train stays. False (and the operator

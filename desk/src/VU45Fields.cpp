@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -15,6 +17,7 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include "accesswin/Comments.h"
@@ -35,6 +38,22 @@ std::string S(const QString& s) { return s.toStdString(); }
 
 void Colour(QWidget* w, bool ok) {
     w->setStyleSheet(ok ? QString() : QString("color: red"));
+}
+
+// Edits and combos are a light grey (255 × 0.9) until they take the focus.
+const QColor FieldGrey(230, 230, 230);
+
+void Shade(QWidget* w, bool focused) {
+    QPalette p = w->palette();
+    const QColor c = focused ? QColor(Qt::white) : FieldGrey;
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Button, c);
+    w->setPalette(p);
+}
+
+// A caption as a screen reader says it: on one line.
+QString Spoken(const char* caption) {
+    return QString(caption).replace('\n', ' ');
 }
 
 void Fill(QComboBox* combo, const std::vector<std::string>& items) {
@@ -76,37 +95,63 @@ void TfrmVU45::BuildFields() {
     grid->setVerticalSpacing(2);
     grid->setHorizontalSpacing(4);
     int row = 0;
+    // The longer captions take two lines: at 1366 x 768 three pairs of
+    // caption and field share a row beside the pressure table.
     auto put = [&](const char* caption, QWidget* w) {
         grid->addWidget(new QLabel(caption, this), row / 3, (row % 3) * 2);
         grid->addWidget(w, row / 3, (row % 3) * 2 + 1);
         ++row;
     };
-    auto edit = [&](int field, const char* name, const char* caption) {
+    // A pressure field with the unit's name after it.
+    const QString unitName = Q(app::UnitName(settings.PressureUnit));
+    int units = 0;
+    auto withUnit = [&](QWidget* w) {
+        auto* box = new QWidget(this);
+        box->setObjectName("unitBox");
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(2);
+        w->setParent(box);
+        // A pressure needs four characters; the unit must not push the
+        // captions beside it out of their room.
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            c->setMinimumContentsLength(4);
+        }
+        w->setMinimumWidth(40);
+        line->addWidget(w, 1);
+        auto* unit = new QLabel(unitName, box);
+        unit->setObjectName(QString("lbUnit%1").arg(++units));
+        line->addWidget(unit);
+        return box;
+    };
+    auto edit = [&](int field, const char* name, const char* caption, bool unit = false) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
-        e->setAccessibleName(caption);
+        e->setAccessibleName(Spoken(caption));
         if (field >= 0)
             AddField(field, e);
-        put(caption, e);
+        put(caption, unit ? withUnit(e) : e);
         return e;
     };
-    auto label = [&](int field, const char* name, const char* caption) {
+    auto label = [&](int field, const char* name, const char* caption, bool unit = false) {
         auto* l = new QLabel(this);
         l->setObjectName(name);
-        l->setAccessibleName(caption);
+        l->setAccessibleName(Spoken(caption));
         l->setMinimumWidth(60);
         if (field >= 0)
             AddField(field, l);
-        put(caption, l);
+        put(caption, unit ? withUnit(l) : l);
         return l;
     };
-    auto combo = [&](int field, const char* name, const char* caption, const std::vector<std::string>& items) {
+    auto combo = [&](int field, const char* name, const char* caption, const std::vector<std::string>& items,
+                     bool unit = false) {
         auto* c = new QComboBox(this);
         c->setObjectName(name);
-        c->setAccessibleName(caption);
+        c->setAccessibleName(Spoken(caption));
         Fill(c, items);
         AddField(field, c);
-        put(caption, c);
+        put(caption, unit ? withUnit(c) : c);
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] { ComboChanged(c); });
         return c;
     };
@@ -127,19 +172,19 @@ void TfrmVU45::BuildFields() {
             [endWagon] { Colour(endWagon, cert::WagonNumberComplete(S(endWagon->text()))); });
     EditAllOs = edit(7, "EditAllOs", "Осей в поезде");
     EditAllOs->setValidator(new QIntValidator(1, 9999, EditAllOs));
-    StaticWantManualOs = label(8, "StaticWantManualOs", "Треб. ручн. тормозов");
-    EditManualOs = edit(9, "EditManualOs", "Ручн. тормозов (осей)");
+    StaticWantManualOs = label(8, "StaticWantManualOs", "Треб. ручн.\nтормозов");
+    EditManualOs = edit(9, "EditManualOs", "Ручн. тормозов\n(осей)");
     std::vector<std::string> kpress;
     for (int i = 0; i < settings.KPress.Count(); ++i)
         kpress.push_back(app::TKPressList::PairText(*settings.KPress.Get(i)));
-    ComboMultip = combo(10, "ComboMultip", "Нажатие на 100 тс", settings.Multips);
+    ComboMultip = combo(10, "ComboMultip", "Нажатие\nна 100 тс", settings.Multips);
     StaticForMultip = label(11, "StaticForMultip", "Треб. нажатие");
     cbKPress = combo(12, "cbKPress", "Уклон / коэф.", kpress);
     EditBulk = edit(13, "EditBulk", "Вес поезда, т");
     edit(14, "EditExitShtok", "Выход штока");
     edit(15, "EditExitShtok2", "Выход штока 2");
     edit(16, "EditTimeLeft", "Время отпуска");
-    edit(17, "EditComposit", "Композиц. колодки");
+    edit(17, "EditComposit", "Композиц.\nколодки");
     EditSeries = new QComboBox(this);
     EditSeries->setObjectName("EditSeries");
     EditSeries->setAccessibleName("Локомотив");
@@ -153,12 +198,12 @@ void TfrmVU45::BuildFields() {
     edit(27, "EditTrainNumber", "Номер поезда");
     StaticDensityGo = label(28, "StaticDensityGo", "Плотность отпуск");
     StaticDensityBreak = label(29, "StaticDensityBreak", "Плотность торм.");
-    ComboPressure = combo(30, "ComboPressure", "Зарядное давл.", settings.LoadPressures);
-    EditEndPressure = edit(31, "EditEndPressure", "Давл. в хвосте");
+    ComboPressure = combo(30, "ComboPressure", "Зарядное давл.", settings.LoadPressures, true);
+    EditEndPressure = edit(31, "EditEndPressure", "Давл. в хвосте", true);
     EditEndPressure->setValidator(
         new QRegularExpressionValidator(QRegularExpression(record_.Unit() == 1 ? "[0-9](,[0-9]{0,2})?" : "[0-9](,[0-9]?)?"),
                                         EditEndPressure));
-    ComboStepOfBreak = combo(32, "ComboStepOfBreak", "Ступень торм.", settings.StepsOfBreak);
+    ComboStepOfBreak = combo(32, "ComboStepOfBreak", "Ступень торм.", settings.StepsOfBreak, true);
     cbTMP = new QCheckBox("ТМП", this);
     cbTMP->setObjectName("cbTMP");
     AddField(35, cbTMP);
@@ -166,7 +211,7 @@ void TfrmVU45::BuildFields() {
     StaticTime = label(-1, "StaticTime", "Предъявлен");
     StaticDate = label(-1, "StaticDate", "Дата");
     stChannel = label(-1, "stChannel", "Канал");
-    StaticTM = label(-1, "StaticTM", "Давление ТМ");
+    StaticTM = label(-1, "StaticTM", "Давление ТМ", true);
     edDelta = edit(-1, "edDelta", "Поправка, с");
     edDelta->setValidator(new QIntValidator(-600, 600, edDelta));
     btnComments = new QPushButton("Комментарии", this);
@@ -206,6 +251,15 @@ void TfrmVU45::BuildFields() {
     const int wagonLine = (row + 2) / 3;
     grid->addLayout(wagonRow, wagonLine, 0, 1, 6);
     btnMiddleWagon1Click(0);
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w))
+            continue;
+        // The locomotive's line edit is part of its combo.
+        if (qobject_cast<QComboBox*>(w->parentWidget()))
+            continue;
+        Shade(w, false);
+        w->installEventFilter(this);
+    }
     // The fields keep together at the top; spare height goes below them.
     grid->setRowStretch(wagonLine + 1, 1);
     static_cast<QGridLayout*>(layout())->addLayout(grid, 0, 0);
@@ -256,6 +310,23 @@ void TfrmVU45::BuildTable() {
     column->addWidget(sgTable, 1);
     column->addLayout(totals);
     static_cast<QGridLayout*>(layout())->addLayout(column, 0, 1);
+}
+
+void TfrmVU45::FormShow() {
+    // Once the layout has placed the edit.
+    QTimer::singleShot(0, this, [this] {
+        if (!EditAllOs->isVisible())
+            return;
+        QCursor::setPos(EditAllOs->mapToGlobal(EditAllOs->rect().center()));
+        EditAllOs->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool TfrmVU45::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        if (auto* w = qobject_cast<QWidget*>(watched))
+            Shade(w, event->type() == QEvent::FocusIn);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmVU45::btnCommentsClick() {

@@ -89,6 +89,14 @@ public:
     // The main window's blow-done flag follows the chosen brake step.
     std::function<void(bool)> OnBlowDone;
 
+    // The form has just been shown for a train: the operator starts with
+    // the axle count, so pointer and focus go there.
+    void FormShow();
+
+protected:
+    // Edits and combos are grey and turn white while they have the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // fields and table (VU45Fields.cpp)
     void BuildFields();
@@ -175,6 +183,8 @@ private:
     ui::TMiIndicator* indSignal[2] = {nullptr, nullptr};
     QToolButton* btnBattery[2] = {nullptr, nullptr};
     QPushButton* sbWave[2] = {nullptr, nullptr};
+    // Closed end cock warnings (verdicts 24 and 25), shown once raised.
+    QLabel* pnEndCock[2] = {nullptr, nullptr};
     QLabel* pnFeeling = nullptr;
     QLabel* pnSlow = nullptr;
     QLabel* pnArrow = nullptr;

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include "platform/Clock.h"
 #include "system/System.h"
 #include "ui/Indicator.h"
+#include "ui/ViewHelpers.h"
 
 namespace desk {
 
@@ -103,6 +105,20 @@ QWidget* TfrmVU45::BuildStrip() {
         connect(sbWave[b], &QPushButton::clicked, this, [this, b] { blocks_[b].ResetRequest = true; });
         buttons->addWidget(sbWave[b]);
     }
+    // A closed end cock is a warning the operator must see until the next
+    // train: one panel per verdict, shown once it is raised.
+    const char* cockGlyphs[2] = {"kran_chet.bmp", "kran_nechet.bmp"};
+    for (int k = 0; k < 2; ++k) {
+        pnEndCock[k] = StatePanel(strip_, k == 0 ? "pnEndCock" : "pnEndCock2", "КК");
+        const QPixmap glyph(ui::ImagePath(cockGlyphs[k]));
+        if (!glyph.isNull())
+            pnEndCock[k]->setPixmap(glyph);
+        pnEndCock[k]->setAccessibleName(k == 0 ? "Концевой кран" : "Концевой кран 2");
+        pnEndCock[k]->setToolTip(Q(algo::VerdictText(k == 0 ? algo::vcEndCockClosed : algo::vcEndCockClosed2)));
+        pnEndCock[k]->setStyleSheet("background: #e00000");
+        pnEndCock[k]->hide();
+        buttons->addWidget(pnEndCock[k]);
+    }
     bDiagInfo = new QPushButton("ИНФО", strip_);
     bDiagInfo->setObjectName("bDiagInfo");
     connect(bDiagInfo, &QPushButton::clicked, this, [this] { bDiagInfoClick(); });
@@ -125,9 +141,13 @@ QWidget* TfrmVU45::BuildStrip() {
         btnBattery[b] = new QToolButton(strip_);
         btnBattery[b]->setObjectName(b == 0 ? "btnBatHead" : "btnBatEnd");
         btnBattery[b]->setMinimumWidth(44);
+        // The button fills its column; how wide it is decides whether
+        // the level fits beside the glyph.
+        btnBattery[b]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        btnBattery[b]->setIconSize(QSize(36, 16));
         bars->addWidget(new QLabel(blockCaptions[b], strip_), 0, b + 1, Qt::AlignHCenter);
         bars->addWidget(indSignal[b], 1, b + 1, Qt::AlignHCenter);
-        bars->addWidget(btnBattery[b], 2, b + 1, Qt::AlignHCenter);
+        bars->addWidget(btnBattery[b], 2, b + 1);
     }
     rows->addLayout(bars);
     auto* readout = new QHBoxLayout;
@@ -270,6 +290,8 @@ void TfrmVU45::ResetWatch() {
         b = TBlockWatch{};
     for (QLabel* l : {pnFeeling, pnSlow, pnArrow})
         LitPanel(l, false);
+    for (QLabel* l : pnEndCock)
+        l->hide();
     lbStability->clear();
     ResetRadioIndicators();
 }
@@ -312,6 +334,8 @@ void TfrmVU45::ReadWaves() {
             continue;
         lastFlagCode_ = flag.Code;
         lastFlagTick_ = flag.Tick;
+        if (flag.Code == algo::vcEndCockClosed || flag.Code == algo::vcEndCockClosed2)
+            pnEndCock[flag.Code == algo::vcEndCockClosed ? 0 : 1]->show();
         const std::string name = algo::VerdictText(flag.Code);
         AddInfoLine(Q(flag.Text.empty() || flag.Text == name ? name : name + " " + flag.Text));
         OpenInfo(icOther);

@@ -49,6 +49,13 @@ void BlockUpdateOf(void* owner, int controller, int channel, bool, bool hasValue
 
 int64_t NowTick() { return int64_t(platform::GetTick64()); }
 
+// No level known: the text alone, without the last glyph.
+void ShowNoBattery(QToolButton* button) {
+    button->setIcon(QIcon());
+    button->setText("N/A");
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
 }  // namespace
 
 bool TfrmVU45::OwnsChannel(int controller, int channel) const {
@@ -126,7 +133,7 @@ void TfrmVU45::ResetRadioIndicators() {
     for (int b = 0; b < 2; ++b) {
         indSignal[b]->SetValue(0);
         indSignal[b]->SetStatusShown(false);
-        btnBattery[b]->setText("N/A");
+        ShowNoBattery(btnBattery[b]);
         btnBattery[b]->setToolTip(Q(BatteryHint(b == 0, -1)));
         sbWave[b]->hide();
     }
@@ -147,10 +154,11 @@ void TfrmVU45::RadioUpdate(int block, bool hasValue) {
 
     // Brake wave registered by the block.
     TBlockWatch& watch = blocks_[block];
-    const bool wave = mi->StendBy.WaveTime >= 0;
+    bool wave = mi->StendBy.WaveTime >= 0;
     if (watch.ResetRequest && wave) {
         mi->ResetStandBy();
         watch.ResetRequest = false;
+        wave = false;
     }
     if (wave && sbWave[block]->isHidden()) {
         sbWave[block]->show();
@@ -165,7 +173,7 @@ void TfrmVU45::RadioUpdate(int block, bool hasValue) {
     }
 
     // A link-status text that keeps coming back.
-    const bool sameError = !mi->Note.empty() && mi->Note == watch.LastError;
+    const bool sameError = BlockErrorText(mi->Note) && mi->Note == watch.LastError;
     watch.LastError = mi->Note;
     if (watch.Errors.Hit(sameError)) {
         AddInfoLine(Q(app::Trim(app::SensorName(block)) + " - " + mi->Note));
@@ -225,11 +233,15 @@ void TfrmVU45::ShowBattery(int block, int level) {
     watch.Battery = SmoothBattery(watch.Battery, level);
     QToolButton* button = btnBattery[block];
     if (watch.Battery < 0) {
-        button->setText("N/A");
+        ShowNoBattery(button);
     } else {
-        button->setText(QString::number(watch.Battery) + "%");
+        const QString text = QString::number(watch.Battery) + "%";
+        button->setText(text);
         const int glyph = BatteryGlyph(watch.Battery);
         button->setIcon(QIcon(ui::ImagePath(QString("battery%1.bmp").arg(glyph))));
+        const bool fits = BatteryTextFits(button->width(), button->iconSize().width(),
+                                          button->fontMetrics().horizontalAdvance(text));
+        button->setToolButtonStyle(fits ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     }
     button->setToolTip(Q(BatteryHint(block == 0, watch.Battery)));
     if (const std::optional<int> band = BatteryWarning(watch.Battery, watch.Warned)) {

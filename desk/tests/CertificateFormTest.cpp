@@ -29,7 +29,9 @@
 #include "sim/testing/StandSim.h"
 #include "system/System.h"
 #include "testutil/TempDir.h"
+#include "stand/Vokt.h"
 #include "ui/SelectMi.h"
+#include "../src/VU45Form.h"
 
 namespace {
 
@@ -138,6 +140,26 @@ protected:
         return frm;
     }
 
+    // Ends the train, answering "Нет" to the save question.
+    void EndWithoutSaving(desk::TfrmMain& frm) {
+        TBoxAnswer no("Нет");
+        frm.findChild<QPushButton*>("sbEnd")->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    }
+
+    // Presents the next train on track 4 once the last one ended (the
+    // ended train's direction may have gone to the journal page).
+    void PresentAgain(desk::TfrmMain& frm) {
+        auto* directions = frm.findChild<QTabWidget*>("pcDirections");
+        directions->setCurrentIndex(2);
+        auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
+        ASSERT_NE(channels, nullptr);
+        channels->setCurrentIndex(0);
+        TBoxAnswer yes("Да");
+        channels->setCurrentIndex(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
+    }
+
     QWidget* Form(desk::TfrmMain& frm) {
         for (QWidget* w : frm.findChildren<QWidget*>("frmVU45"))
             if (w->isVisible())
@@ -168,6 +190,15 @@ TEST_F(CertificateFormTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
     EXPECT_GT(tail->text().replace(',', '.').toDouble(), 0.0);
     auto* signal = form->findChild<QWidget*>("indTail");
     ASSERT_NE(signal, nullptr);
+    // The tail block's battery: its glyph, and its level beside it when the
+    // button has room (it has at 1366 x 768).
+    auto* battery = form->findChild<QToolButton*>("btnBatEnd");
+    ASSERT_NE(battery, nullptr);
+    frm->resize(1366, 740);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !battery->icon().isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return battery->toolButtonStyle() == Qt::ToolButtonTextBesideIcon; }, 5000))
+        << battery->width();
+    EXPECT_TRUE(battery->text().endsWith("%")) << battery->text().toStdString();
 
     // Ending the train lets the blocks go at the server.
     {
@@ -178,6 +209,39 @@ TEST_F(CertificateFormTest, ChosenBlocksAreBoundAndTheTailReachesTheForm) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return sim_->Control("radio stats").find("bound=0") != std::string::npos; }, 15000))
         << sim_->Control("radio stats");
+    // Without blocks the button says so, with no glyph left from the train.
+    EXPECT_EQ(battery->text(), "N/A");
+    EXPECT_TRUE(battery->icon().isNull());
+}
+
+// The radio client's news of its connection stays as the block's text while
+// the link is well: the memo must not report it as a block error, while a
+// real fault that keeps coming back is reported.
+TEST_F(CertificateFormTest, ConnectionNewsIsNoBlockErrorButALinkFaultIs) {
+    ASSERT_FALSE(port_.empty());
+    TBlockAnswer blocks(true);
+    auto frm = Started(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
+    frm->findChild<QPushButton*>("sbLoad")->click();
+    stand::TMi& tail = ovsys::System().Stand->GetChannel(1, 0)->Blocks.Tail;
+    auto* form = qobject_cast<desk::TfrmVU45*>(Form(*frm));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->RadioMode());
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo");
+
+    // What the client says when it connected while serving this block.
+    tail.SetNote("КЛИЕНТ Запущен - True");
+    for (int i = 0; i < 25; ++i)
+        form->RadioUpdate(1, false);
+    EXPECT_FALSE(memo->toPlainText().contains("КЛИЕНТ")) << memo->toPlainText().toStdString();
+
+    tail.SetNote("Нет ответа от Радиосервера");
+    for (int i = 0; i < 11; ++i)
+        form->RadioUpdate(1, false);
+    EXPECT_TRUE(memo->toPlainText().contains("датчик - Нет ответа от Радиосервера"))
+        << memo->toPlainText().toStdString();
+
+    EndWithoutSaving(*frm);
 }
 
 TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
@@ -202,22 +266,8 @@ TEST_F(CertificateFormTest, CancelledBlockDialogLeavesTheTrainWithoutBlocks) {
 TEST_F(CertificateFormTest, SecondTrainsRadioSwitchTogglesAndHoldsThroughTheReadings) {
     ASSERT_FALSE(port_.empty());
     auto frm = Started(false);
-    {
-        TBoxAnswer no("Нет");
-        frm->findChild<QPushButton*>("sbEnd")->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
-    }
-    // The ended train's direction may have gone to the journal page.
-    auto* directions = frm->findChild<QTabWidget*>("pcDirections");
-    directions->setCurrentIndex(2);
-    auto* channels = directions->currentWidget()->findChild<QTabWidget*>("pcChannels");
-    ASSERT_NE(channels, nullptr);
-    channels->setCurrentIndex(0);
-    {
-        TBoxAnswer yes("Да");
-        channels->setCurrentIndex(1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return yes.Answered(); }, 10000));
-    }
+    EndWithoutSaving(*frm);
+    PresentAgain(*frm);
     ASSERT_TRUE(QTest::qWaitFor([] { return ovsys::System().Stand->BlockListsKnown(); }, 10000));
 
     auto* button = frm->findChild<QPushButton*>("cbRadio");
@@ -240,6 +290,71 @@ TEST_F(CertificateFormTest, SecondTrainsRadioSwitchTogglesAndHoldsThroughTheRead
     TBoxAnswer no("Нет");
     frm->findChild<QPushButton*>("sbEnd")->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+}
+
+// A search the form refuses (no brake-wave speed measured yet with the
+// blocks) leaves the operator the channel's own buttons, not only release
+// and end.
+TEST_F(CertificateFormTest, ARefusedSensitiveBrakeSearchLeavesTheChannelsButtons) {
+    ASSERT_FALSE(port_.empty());
+    TBlockAnswer blocks(true);
+    auto frm = Started(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return blocks.Answered(); }, 5000));
+    ASSERT_TRUE(frm->findChild<QPushButton*>("cbRadio")->isChecked());
+    const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
+    frm->findChild<QPushButton*>("sbLoad")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 3; }, 5000));
+    auto* release = frm->findChild<QPushButton*>("sbFurLough");
+    release->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 4; }, 5000));
+    auto* search = frm->findChild<QPushButton*>("Button1");
+    auto* braking = frm->findChild<QPushButton*>("sbBraking");
+    ASSERT_TRUE(search->isEnabled());
+    ASSERT_TRUE(braking->isEnabled());
+
+    search->click();
+    auto* memo = Form(*frm)->findChild<QPlainTextEdit*>("Memo");
+    EXPECT_TRUE(memo->toPlainText().contains("Не определена скорость тормозной волны."))
+        << memo->toPlainText().toStdString();
+    EXPECT_EQ(d->Mode, 4);
+    EXPECT_TRUE(braking->isEnabled());
+    EXPECT_TRUE(search->isEnabled());
+    EXPECT_TRUE(frm->findChild<QPushButton*>("sbIntegrality")->isEnabled());
+    EXPECT_FALSE(frm->findChild<QLabel*>("pnlIndikate")->text().contains("Диагностика"));
+    EXPECT_FALSE(Form(*frm)->parentWidget()->findChild<QLabel*>("lblMode")->text().contains("Диагностика"));
+
+    EndWithoutSaving(*frm);
+}
+
+// A closed end cock found by the diagnostics stays in sight (its panel in
+// the strip) for the rest of the train, and the next train starts clear.
+TEST_F(CertificateFormTest, AClosedEndCockStaysInSightUntilTheNextTrain) {
+    auto frm = Started(false);
+    algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 1; }, 5000));
+    auto* form = qobject_cast<desk::TfrmVU45*>(Form(*frm));
+    ASSERT_NE(form, nullptr);
+    auto* cock = form->findChild<QLabel*>("pnEndCock");
+    auto* cock2 = form->findChild<QLabel*>("pnEndCock2");
+    ASSERT_TRUE(cock && cock2);
+    EXPECT_FALSE(cock->isVisible());
+    EXPECT_FALSE(cock2->isVisible());
+
+    d->Flags.RaiseFlag(algo::vcEndCockClosed, "");
+    form->ChannelUpdate(5.0, 6.0, 100);
+    EXPECT_TRUE(cock->isVisible());
+    EXPECT_FALSE(cock2->isVisible());
+    EXPECT_TRUE(form->findChild<QPlainTextEdit*>("Memo")->toPlainText().contains("Перекрытие концевого крана"));
+    for (int i = 0; i < 3; ++i)
+        form->ChannelUpdate(5.0, 6.0, 100);
+    EXPECT_TRUE(cock->isVisible());
+
+    EndWithoutSaving(*frm);
+    PresentAgain(*frm);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form(*frm) == form; }, 5000));
+    EXPECT_FALSE(cock->isVisible());
+    // A presented train with nothing typed ends without a question.
+    frm->findChild<QPushButton*>("sbEnd")->click();
 }
 
 TEST_F(CertificateFormTest, WagonButtonsShowTheirOwnMeetingWagonAndComboChoicesAreRemembered) {

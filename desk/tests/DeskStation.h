@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include <QDir>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -60,6 +61,12 @@ private:
     testutil::TempDir dir_;
     std::unique_ptr<sim::testing::TStandSim> sim_;
 };
+
+// Pictures for people to look at, when asked for.
+inline void Shot(QWidget& w, const char* name) {
+    if (const char* dir = std::getenv("OVIT_DESK_SHOTS"))
+        w.grab().save(QDir(dir).filePath(QString(name) + ".png"));
+}
 
 // The diagnostics' mode of a stand channel, -1 without a train.
 inline int ChannelMode(int controller, int channel) {

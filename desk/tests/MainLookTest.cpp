@@ -2,7 +2,6 @@
 // station, offscreen: the tabs that show where a train is, the
 // data-collection program, the fonts that follow the window's size.
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
@@ -24,12 +23,7 @@ namespace {
 
 using desk::test::TBoxAnswer;
 using desk::test::TDeskStation;
-
-// Pictures for people to look at, when asked for.
-void Shot(QWidget& w, const char* name) {
-    if (const char* dir = std::getenv("OVIT_DESK_SHOTS"))
-        w.grab().save(QDir(dir).filePath(QString(name) + ".png"));
-}
+using desk::test::Shot;
 
 desk::TOwnerTabBar* Bar(QWidget* root, const char* tabs) {
     auto* widget = root->findChild<QTabWidget*>(tabs);

@@ -17,6 +17,9 @@ void TStendBy::Update(int64_t waveTime) {
         return;
     }
     if (waveTime == WaveTime) return;
+    // A reading sent before the block was told to forget still carries
+    // the wave: it must not undo the reset the operator asked for.
+    if (Forced && waveTime == ForcedWave) return;
     WaveTime = waveTime;
     ChangeTime = platform::GetTick64();
     SetArmed(false);
@@ -32,6 +35,7 @@ void TStendBy::SetArmed(bool on) {
 }
 
 void TStendBy::Force() {
+    ForcedWave = WaveTime;
     Armed = true;
     WaveTime = -1;
     Forced = true;

@@ -90,6 +90,28 @@ TEST_F(TrackersTest, WaveReportLifecycle) {
     EXPECT_FALSE(report.IsStandBy());
 }
 
+// The operator resets a wave while a reading of it is still on its way:
+// that reading must not bring the wave back, a new wave must.
+TEST_F(TrackersTest, AReadingOnItsWayDoesNotUndoAForcedReset) {
+    stand::TStendBy report;
+    report.Update(5000);
+    report.Force();
+    report.Update(5000);               // sent before the block was told
+    EXPECT_EQ(report.WaveTime, -1);
+    EXPECT_TRUE(report.IsStandBy());   // the reset still goes out
+
+    report.Update(6200);               // a wave after the reset
+    EXPECT_EQ(report.WaveTime, 6200);
+    EXPECT_FALSE(report.IsStandBy());
+
+    // Once the block confirmed the reset, the same time again is the
+    // block's own report and shows.
+    report.Force();
+    report.Reset();
+    report.Update(6200);
+    EXPECT_EQ(report.WaveTime, 6200);
+}
+
 TEST_F(TrackersTest, ArmingTwiceKeepsTheFirstArmTime) {
     stand::TStendBy report;
     report.Update(5000);

@@ -51,6 +51,15 @@ int TChannelTest::SetMode(int mode) {
     return Mode();
 }
 
+bool TChannelTest::StartSearch(const std::function<bool()>& start) {
+    const bool before = Diagnostic;
+    Diagnostic = true;
+    const bool started = start();
+    if (!started)
+        Diagnostic = before;
+    return started;
+}
+
 void TChannelTest::Release() {
     stand::TChannel* ch = StandChannel();
     if (!releasing_ || !ch)

@@ -26,6 +26,10 @@ bool TRepeatCount::Hit(bool condition) {
     return true;
 }
 
+bool BlockErrorText(const std::string& note) {
+    return !note.empty() && note != "КЛИЕНТ Запущен - True" && note != "Клиент остановлен";
+}
+
 bool TInfoThrottle::Allow(TInfoCondition condition, int64_t nowMs) {
     if (condition == icOther)
         return true;
@@ -111,6 +115,12 @@ int BatteryGlyph(int level) {
     if (level <= 75)
         return 3;
     return 4;
+}
+
+bool BatteryTextFits(int buttonWidth, int glyphWidth, int textWidth) {
+    // Frame and padding on both sides, and the gap between glyph and text.
+    constexpr int margins = 12;
+    return buttonWidth >= glyphWidth + textWidth + margins;
 }
 
 std::string BatteryHint(bool head, int level) {

@@ -90,6 +90,34 @@ TEST_F(ChannelTestFixture, EndingAnIdleChannelSendsNothing) {
     EXPECT_DOUBLE_EQ(Ch().Regulator.Target.load(), before);
 }
 
+// A refused search must give the operator back the channel's own buttons:
+// the flag is what the button grid reads (ComputeControls).
+TEST_F(ChannelTestFixture, ARefusedSearchLeavesTheDiagnosticFlagAsItWas) {
+    struct Case {
+        bool before;
+        bool accepted;
+        bool after;
+    };
+    const Case cases[] = {
+        {false, false, false},
+        {false, true, true},
+        {true, false, true},
+        {true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "before=" << c.before << " accepted=" << c.accepted);
+        test_.Diagnostic = c.before;
+        bool markedWhileStarting = false;
+        const bool started = test_.StartSearch([&] {
+            markedWhileStarting = test_.Diagnostic;
+            return c.accepted;
+        });
+        EXPECT_EQ(started, c.accepted);
+        EXPECT_TRUE(markedWhileStarting);
+        EXPECT_EQ(test_.Diagnostic, c.after);
+    }
+}
+
 TEST(ChannelTestMissing, AChannelTheStandDoesNotHaveStaysIdle) {
     stand::TVOKT stand;
     app::TVoktSettings settings;

@@ -19,6 +19,20 @@ TEST(VU45Watch, ConditionsReportOnTheTenthUpdateInARow) {
     EXPECT_TRUE(count.Hit(true));
 }
 
+TEST(VU45Watch, OnlyFaultsOfTheLinkAreBlockErrors) {
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"КЛИЕНТ Запущен - True", false},
+        {"Клиент остановлен", false},
+        {"КЛИЕНТ Запущен - False", true},
+        {"Нет ответа от Радиосервера", true},
+        {"Ошибка нет ответа от сервера", true},
+        {"Ошибка при привязке отправляющего сокета к адресу: Connection refused", true},
+    };
+    for (const auto& [note, error] : cases)
+        EXPECT_EQ(BlockErrorText(note), error) << note;
+}
+
 TEST(VU45Watch, PanelOpensOnceAMinutePerCondition) {
     TInfoThrottle throttle;
     EXPECT_TRUE(throttle.Allow(icSupply, 1000));
@@ -70,6 +84,22 @@ TEST(VU45Watch, BatteryIsSmoothedAndWarnsOncePerBand) {
     EXPECT_EQ(BatteryGlyph(-1), -1);
     EXPECT_EQ(BatteryGlyph(25), 1);
     EXPECT_EQ(BatteryGlyph(76), 4);
+}
+
+TEST(VU45Watch, BatteryLevelGoesBesideTheGlyphOnlyWhenThereIsRoom) {
+    struct Case {
+        int button, glyph, text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {44, 36, 30, false},  // the narrowest button: the glyph alone
+        {78, 36, 30, true},   // exactly enough
+        {77, 36, 30, false},
+        {120, 36, 30, true},
+        {0, 36, 0, false},    // not laid out yet
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BatteryTextFits(c.button, c.glyph, c.text), c.fits) << c.button << " " << c.text;
 }
 
 TEST(VU45Watch, SignalHintTellsTheSynchronisation) {

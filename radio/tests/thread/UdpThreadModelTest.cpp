@@ -144,6 +144,29 @@ TEST(UdpThreadApply, RepliesChangeTheBlockTheyName) {
     EXPECT_FALSE(ch.Blocks.Tail.WaveArmed);
 }
 
+// One press of the wave button is enough: a data reply asked for before the
+// press still carries the wave, and the reset goes out all the same.
+TEST(UdpThreadApply, AWaveResetSurvivesAReplyAlreadyOnItsWay) {
+    auto s = MakeStand();
+    stand::TMi& tail = s->GetChannel(0, 0)->Blocks.Tail;
+    radio::TRadioReply data = Reply(radio::rcGetLastData, 6);
+    data.Press = 0.45;
+    data.Wave = 1234;
+    TUdpThread::ApplyReply(*s, data, radio::rcGetLastData, 0, 0, 1);
+    ASSERT_EQ(tail.StendBy.WaveTime, 1234);
+
+    tail.ResetStandBy();
+    TUdpThread::ApplyReply(*s, data, radio::rcGetLastData, 0, 0, 1);
+    EXPECT_EQ(tail.StendBy.WaveTime, -1);
+    EXPECT_EQ(TUdpThread::ChooseCommand(*s, 0, 0, 1).Command, radio::rcWrst);
+
+    TUdpThread::ApplyReply(*s, Reply(radio::rcWrst, 6), radio::rcWrst, 0, 0, 1);
+    data.Wave = -1;
+    TUdpThread::ApplyReply(*s, data, radio::rcGetLastData, 0, 0, 1);
+    EXPECT_EQ(tail.StendBy.WaveTime, -1);
+    EXPECT_EQ(TUdpThread::ChooseCommand(*s, 0, 0, 1).Command, radio::rcGetLastData);
+}
+
 TEST(UdpThreadApply, BufferedSamplesArriveWithoutACurrentReading) {
     auto s = MakeStand();
     radio::TRadioReply data = Reply(radio::rcGetLastData, 5);

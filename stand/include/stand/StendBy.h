@@ -21,6 +21,7 @@ public:
     uint64_t ChangeTime = 0;   // tick of the last new wave time, 0 = none
     bool Forced = false;
     int64_t WaveTime = -1;     // -1 = none
+    int64_t ForcedWave = -1;   // the wave a forced reset is forgetting
     uint64_t ArmTime = 0;
 };
 

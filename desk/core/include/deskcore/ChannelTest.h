@@ -3,6 +3,7 @@
 // the end. The channel view passes every request through this object, and
 // the certificate form will sit on the same one.
 #include <cstdint>
+#include <functional>
 
 namespace algo { class TDiagnosticInfo; }
 namespace stand { class TVOKT; class TChannel; }
@@ -29,6 +30,11 @@ public:
     bool RadioMode() const { return radio_; }
     bool Saved = false;
     bool Diagnostic = false;
+    // Starts a diagnostic search by `start` (the form taking the search's
+    // mode). The test counts as diagnostic while the search starts; when
+    // `start` refuses, the flag is put back, so the channel keeps the
+    // buttons it had before. Returns what `start` returned.
+    bool StartSearch(const std::function<bool()>& start);
     // The tick the test began (presenting the train), -1 without a test.
     int64_t BeginTick() const { return beginTick_; }
 

@@ -27,6 +27,11 @@ private:
     int count_ = 0;
 };
 
+// Whether a block's link-status text reports a fault. The radio client's
+// own news of a connection made or closed arrives the same way, stays as
+// the block's text while the link is well, and is no error.
+bool BlockErrorText(const std::string& note);
+
 // Conditions that open the information panel by themselves.
 enum TInfoCondition {
     icChannelError,
@@ -71,6 +76,9 @@ std::string BatteryText(const std::string& blockName, int band);
 // Glyph index 0 ... 4 of the battery picture for the level (-1: N/A).
 int BatteryGlyph(int level);
 std::string BatteryHint(bool head, int level);
+// The battery button always shows the glyph; the level ("87%") goes beside
+// it only when the button is wide enough for both and its margins.
+bool BatteryTextFits(int buttonWidth, int glyphWidth, int textWidth);
 
 // Hint of a signal indicator.
 std::string SignalHint(bool head, int sync, int64_t sinceChartStartMs);
