@@ -453,12 +453,52 @@ TEST_F(CertificateFormTest, RadioServerGoneMidTestIsToldAndTheTrainGoesOn) {
     EXPECT_EQ(axles->text(), "240");
 
     sim_->Control("radio start");
-    TBoxAnswer no("Нет");
-    frm->findChild<QPushButton*>("sbEnd")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return no.Answered(); }, 5000));
+    EndWithoutSaving(*frm);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return sim_->Control("radio stats").find("bound=0") != std::string::npos; }, 30000))
         << sim_->Control("radio stats");
+}
+
+// Track 4's controller goes silent during the density check: the form says
+// so, the train keeps its mode and what was typed, and ending it brings the
+// pipe back to the charge pressure.
+TEST_F(CertificateFormTest, ASilentControllerDuringDensityIsToldAndNothingTypedIsLost) {
+    auto frm = Started(false);
+    const algo::TChannelDiagnostic* d = ovsys::System().Diagnostics->FindChannel(1, 0);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 1; }, 5000));
+    QWidget* form = Form(*frm);
+    ASSERT_NE(form, nullptr);
+    auto* axles = form->findChild<QLineEdit*>("EditAllOs");
+    auto* memo = form->findChild<QPlainTextEdit*>("Memo");
+    ASSERT_TRUE(axles && memo);
+    axles->setText("200");
+    frm->findChild<QPushButton*>("sbLoad")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 3; }, 5000));
+    frm->findChild<QPushButton*>("sbFurLough")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 4; }, 5000));
+    auto* density = frm->findChild<QPushButton*>("sbDensity");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return density->isEnabled(); }, 5000));
+    {
+        // (leaks still settling after the charge: density with the mark)
+        TBoxAnswer yes("Да");
+        density->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->Mode == 6; }, 10000)) << memo->toPlainText().toStdString();
+    }
+
+    const std::string track4 = "2:2";
+    sim_->Control("fault " + track4 + " silence");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return memo->toPlainText().contains("Ошибка канала ВОКТ - "); }, 30000))
+        << memo->toPlainText().toStdString();
+    sim_->Control("clear " + track4);
+    // Still the train's density check, or the release it ends in.
+    EXPECT_TRUE(d->Mode == 6 || d->Mode == 4) << int(d->Mode);
+    EXPECT_EQ(axles->text(), "200");
+
+    EndWithoutSaving(*frm);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sim_->Control("stats " + track4).find("target=5.0000") != std::string::npos; }, 10000))
+        << sim_->Control("stats " + track4);
 }
 
 }  // namespace
