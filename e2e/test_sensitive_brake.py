@@ -9,9 +9,10 @@ A 60-wagon train takes a minute or more to charge through its pipe after
 each test that drew it down. To spend the run on the search and not on
 waiting for air: after the blowing, after the integrity check and for the
 search's raised charge the test's train is charged at once (the simulator
-fills the whole pipe), its brake at wagon 23 is more sensitive than the scenario's (it
-applies 0.06 atm below its charge rather than 0.15), and the station lets a
-pressure count as settled 10 s after a mode switch rather than 30."""
+fills the whole pipe), its brake at wagon 23 is more sensitive than the
+scenario's (it applies 0.06 atm below its charge rather than 0.15), and the
+station lets a pressure count as settled 10 s after a mode switch rather
+than 30."""
 import os
 import re
 import tempfile
