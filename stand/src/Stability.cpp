@@ -48,13 +48,19 @@ TAngle TStabylity::Angle() const {
     const double n = double(Values.size());
     if (Values.size() < 2) return {};
     const uint64_t t0 = Values.front().Tick;
+    // The values are taken relative to the oldest one: the slope is the same,
+    // but a flat line then sums to exactly 0. Summed as they stand, a reading
+    // like 4.9983 held for ten seconds leaves a rounding residue of 1e-15
+    // degrees, and with a tolerance of 0 degrees a flat line would never count.
+    const double y0 = Values.front().Value;
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (const TValueStabylity& s : Values) {
         const double x = (double(int64_t(s.Tick - t0)) + 1000.0) / 1000.0;
+        const double y = s.Value - y0;
         sx += x;
-        sy += s.Value;
+        sy += y;
         sxx += x * x;
-        sxy += x * s.Value;
+        sxy += x * y;
     }
     if (sxx < Zero) return {};
     const double d = sx * sx - n * sxx;

@@ -47,6 +47,35 @@ TEST_F(StabilityTest, ConstantValueIsStableFromTheWindowsLastSample) {
     EXPECT_DOUBLE_EQ(angle.Degrees, 0.0);
 }
 
+// A held reading is flat whatever its value and however unevenly the polls
+// fall: with the default tolerance of 0 degrees it must count as stable, and
+// its angle must be exactly 0, not a rounding residue of the sums.
+TEST_F(StabilityTest, HeldReadingIsExactlyFlatAtUnevenPolls) {
+    struct Case {
+        double value;
+        std::vector<int> gapsMs;  // between stored samples, cycled
+    };
+    const Case cases[] = {
+        {4.9983, {900, 1000, 1100}},
+        {5.7012, {913, 987, 1041, 1150}},
+        {0.1 + 0.2, {901}},
+        {345.25, {1000, 999, 1003}},
+        {-0.0031, {1200, 950}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TStabylity s;
+        for (int i = 0; i < 14; ++i) {
+            ASSERT_TRUE(s.Add(c.value).has_value());
+            clock_.Advance(uint64_t(c.gapsMs[size_t(i) % c.gapsMs.size()]) + 1);
+        }
+        const auto angle = s.Angle();
+        EXPECT_TRUE(angle.Ok);
+        EXPECT_EQ(angle.Degrees, 0.0);
+        EXPECT_TRUE(s.IsStable());
+    }
+}
+
 TEST_F(StabilityTest, SamplesCloserThan900MsAreIgnored) {
     ASSERT_TRUE(stab_.Add(1.0));
     clock_.Advance(500);
