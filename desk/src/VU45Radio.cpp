@@ -154,11 +154,10 @@ void TfrmVU45::RadioUpdate(int block, bool hasValue) {
 
     // Brake wave registered by the block.
     TBlockWatch& watch = blocks_[block];
-    bool wave = mi->StendBy.WaveTime >= 0;
+    const bool wave = mi->StendBy.WaveTime >= 0;
     if (watch.ResetRequest && wave) {
         mi->ResetStandBy();
         watch.ResetRequest = false;
-        wave = false;
     }
     if (wave && sbWave[block]->isHidden()) {
         sbWave[block]->show();
