@@ -10,6 +10,16 @@ import service_steps as steps
 CHANNEL = "1:48"  # channel 1 of controller 0
 
 
+def channel_section(config):
+    """The lines of the calibrated channel's section of config.ini (other
+    sections have Krt_ keys of their own)."""
+    start = config.find(b"[Controler0_Channel0]")
+    if start < 0:
+        return b""
+    end = config.find(b"\n[", start + 1)
+    return config[start:] if end < 0 else config[start:end]
+
+
 def settled_reading(s, terminal):
     """The panel's pressure (МПа shown, atm returned) once the simulator's
     pipe is at 4 atm and the reading has stopped moving, and the pipe's
@@ -66,8 +76,8 @@ def main():
         s.press(save)
         e.wait_for("the curve saved", lambda: not s.enabled(save))
         with open(os.path.join(s.home, "config.ini"), "rb") as f:
-            if b"Krt_" not in f.read():
-                raise e.E2EFailure("no Krt_ keys in config.ini after saving")
+            if b"Krt_" not in channel_section(f.read()):
+                raise e.E2EFailure("no Krt_ keys in the channel's section of config.ini after saving")
         s.screenshot("saved")
         s.press(s.wait_node(panel, "Закрыть", role="push button", name="Закрыть", showing=True))
         steps.stop_ovit(ovit)
