@@ -65,6 +65,17 @@ void RemoveFile(const std::string& path) {
     std::filesystem::remove(path, ignored);
 }
 
+// A file that reads but holds no table is what a start or a move cut
+// short between making the file and writing its tables leaves behind:
+// nothing was ever stored in it, so it counts as no file at all.
+bool HoldsNoTables(TSQLiteDatabase& db) {
+    try {
+        return db.Query("SELECT COUNT(*) FROM sqlite_master")->AsInteger(0) == 0;
+    } catch (const std::exception&) {
+        return false;  // unreadable: the integrity check and the key tell why
+    }
+}
+
 }  // namespace
 
 TVoktDataBase::TVoktDataBase(const std::string& fileName, app::TVoktSettings& settings,
@@ -301,18 +312,19 @@ void TVoktDataBase::OpenJournal() {
         if (!settings_.CryptDB && !CompareWithMirror(path_, mirror))
             SwitchBackUpOff();
 
+        if (!IsOpen() && platform::FileExists(path_)) {
+            OpenMain(path_, false);
+            if (HoldsNoTables(*main_))
+                DropMain();
+        }
         if (!IsOpen()) {
-            if (platform::FileExists(path_)) {
-                OpenMain(path_, false);
-            } else {
-                bool restored = false;
-                if (platform::FileExists(mirror))
-                    restored = RestoreFromMirror(
-                                   path_, "Файл базы данных не найден. Восстановить резервную копию базы данных?") &&
-                               CheckIntegrity(main_.get());
-                if (!restored)
-                    CreateFreshJournal();
-            }
+            bool restored = false;
+            if (platform::FileExists(mirror))
+                restored = RestoreFromMirror(path_,
+                                             "Файл базы данных не найден. Восстановить резервную копию базы данных?") &&
+                           CheckIntegrity(main_.get());
+            if (!restored)
+                CreateFreshJournal();
         }
 
         if (!CheckIntegrity(main_.get())) {
@@ -389,12 +401,10 @@ void TVoktDataBase::OpenArchive() {
     archive_ = true;
     CloseMirror();
     try {
-        if (platform::FileExists(path_)) {
-            OpenMain(path_, false);
-        } else {
-            OpenMain(path_, true);
+        const bool there = platform::FileExists(path_);
+        OpenMain(path_, !there);
+        if (!there || HoldsNoTables(*main_))
             CreateSchema();
-        }
         UpgradeSchema();
     } catch (...) {
         DropMain();

@@ -71,6 +71,10 @@ TContent ReadContent(const std::string& path, const std::string& key, bool whole
             db.Key(key);
         if (db.Query("PRAGMA integrity_check")->AsText(0) != "ok")
             return {{}, path + ": integrity check failed"};
+        // A file killed before its tables were written holds nothing: the
+        // next opening takes it for no file.
+        if (db.Query("SELECT COUNT(*) FROM sqlite_master")->AsInteger(0) == 0)
+            return result;
         // A file killed between its creation and its upgrade is a new,
         // empty journal at version 1: the next opening upgrades it.
         if (db.Query("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Comments'")->AsInteger(0) == 0) {

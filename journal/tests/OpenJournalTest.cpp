@@ -141,6 +141,47 @@ TEST_F(OpenJournalTest, MissingJournalWithRefusedRestoreStartsANewOne) {
     EXPECT_EQ(QueryValue(MirrorPath(), "SELECT COUNT(*) FROM VU45"), "1");  // the mirror is kept
 }
 
+// What a first start or a first move cut short between making the file and
+// writing its tables leaves: a file that reads and holds nothing.
+struct TablelessCase {
+    const char* Name;
+    bool Header;  // SQLite had written its first page before the cut
+};
+const TablelessCase TablelessFiles[] = {{"empty file", false}, {"first page only", true}};
+
+void MakeTablelessFile(const std::string& path, const std::string& key, bool header) {
+    WriteWholeFile(path, "");
+    if (header)
+        ExecuteOn(path, "PRAGMA user_version = 1", key);
+}
+
+TEST_F(OpenJournalTest, ATablelessJournalIsTakenForNoJournal) {
+    Configure("CryptDB=1\r\nBackUp=1\r\n");
+    for (const TablelessCase& c : TablelessFiles) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& path : {JournalPath(), MirrorPath()})
+            std::filesystem::remove(path);
+        // No mirror: a new journal, as at a first start.
+        MakeTablelessFile(JournalPath(), Settings.CryptKey, c.Header);
+        Prompts = TScriptedPrompts();
+        auto db = OpenJournal();
+        EXPECT_THAT(Prompts.Errors, ElementsAre(RestoreFailed));
+        ASSERT_TRUE(db->IsOpen());
+        EXPECT_EQ(db->SchemaVersion(), 7);
+        // A mirror holding a certificate: the question of a missing journal.
+        auto r = FullRecord("05.03.2017");
+        r->SetFieldText("TrainNumber", "из копии");
+        ASSERT_TRUE(db->SaveRecord(*r, false));
+        ASSERT_TRUE(db->MirrorActive());
+        db.reset();
+        MakeTablelessFile(JournalPath(), Settings.CryptKey, c.Header);
+        Prompts = TScriptedPrompts(true);
+        db = OpenJournal();
+        EXPECT_THAT(Prompts.Questions, ElementsAre(MissingQuestion));
+        EXPECT_EQ(Train(*db), "из копии");
+    }
+}
+
 // Journals that fail their check, with CryptDB on so that the comparison
 // with the mirror does not run first.
 struct DamageCase {
@@ -322,6 +363,18 @@ TEST_F(OpenJournalTest, PlainSqliteCannotReadAKeyedJournal) {
                                        .c_str());
     EXPECT_NE(status, 0);
     EXPECT_THAT(ReadWholeFile(out), HasSubstr("not a database"));
+}
+
+TEST_F(OpenJournalTest, ATablelessArchiveIsMadeAnew) {
+    for (const TablelessCase& c : TablelessFiles) {
+        SCOPED_TRACE(c.Name);
+        MakeTablelessFile(ArchivePath(), "", c.Header);
+        auto archive = MakeJournal("Arhive.db3");
+        archive->OpenArchive();
+        EXPECT_EQ(archive->SchemaVersion(), 7);
+        auto r = FullRecord("05.03.2017");
+        EXPECT_TRUE(archive->SaveRecord(*r, false));
+    }
 }
 
 TEST_F(OpenJournalTest, ArchiveIsNeverKeyed) {
