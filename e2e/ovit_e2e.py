@@ -7,6 +7,7 @@ is stopped at the end, whatever happens. Waits are conditions with deadlines.
 """
 import datetime
 import os
+import select
 import shutil
 import signal
 import socket
@@ -48,11 +49,22 @@ def wait_for(what, condition, timeout=15.0, step=0.05):
     raise E2EFailure("timed out waiting for %s%s" % (what, " (%s)" % last_error if last_error else ""))
 
 
-def free_display():
-    for n in range(90, 190):
-        if not os.path.exists("/tmp/.X%d-lock" % n) and not os.path.exists("/tmp/.X11-unix/X%d" % n):
-            return n
-    raise E2EFailure("no free X display number")
+def read_display(fd, timeout=15.0):
+    """The display number Xvfb writes on `fd` once it listens; closes fd."""
+    deadline = time.monotonic() + timeout
+    text = b""
+    try:
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise E2EFailure("Xvfb did not tell its display number")
+            chunk = os.read(fd, 16)
+            if not chunk:
+                raise E2EFailure("Xvfb ended before it told its display number")
+            text += chunk
+    finally:
+        os.close(fd)
+    return int(text)
 
 
 class TSession:
@@ -98,11 +110,16 @@ class TSession:
         return p
 
     def _start_display(self):
-        self.display = free_display()
-        self._spawn(["Xvfb", ":%d" % self.display, "-screen", "0", "1366x768x24", "-nolisten", "tcp"],
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Xvfb takes a free display number itself and tells which: sessions
+        # that looked for a free number on their own could take the same one.
+        read_end, write_end = os.pipe()
+        try:
+            self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1366x768x24", "-nolisten", "tcp"],
+                        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        finally:
+            os.close(write_end)
+        self.display = read_display(read_end)
         os.environ["DISPLAY"] = ":%d" % self.display
-        wait_for("the X display", lambda: os.path.exists("/tmp/.X11-unix/X%d" % self.display))
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         global pyatspi
