@@ -49,6 +49,13 @@ def wait_for(what, condition, timeout=15.0, step=0.05):
     raise E2EFailure("timed out waiting for %s%s" % (what, " (%s)" % last_error if last_error else ""))
 
 
+def last_two_days():
+    """Yesterday and today as ovitctl takes dates: a range that still holds
+    what a test wrote if it ran past midnight."""
+    today = datetime.date.today()
+    return [d.strftime("%d.%m.%Y") for d in (today - datetime.timedelta(days=1), today)]
+
+
 def read_display(fd, timeout=15.0):
     """The display number Xvfb writes on `fd` once it listens; closes fd."""
     deadline = time.monotonic() + timeout
@@ -221,7 +228,13 @@ class TSession:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, value, trace):
+        # What the window showed when the test gave up tells most of why.
+        if kind is not None and getattr(self, "display", None) is not None:
+            try:
+                self.screenshot("failed")
+            except Exception:
+                pass
         self.close()
         return False
 
@@ -328,6 +341,14 @@ class TSession:
             raise E2EFailure("ovitctl %s: %s" % (" ".join(args), out.stderr))
         return out.stdout
 
+    def stored_rows(self):
+        """`ovitctl journal list` of every date the journal holds: a test
+        that runs past midnight stores under the day it began."""
+        rows = []
+        for day in self.ovitctl("journal", "dates").split():
+            rows += [l for l in self.ovitctl("journal", "list", day).splitlines() if l.strip()]
+        return rows
+
     def save_certificate(self, app, pdf):
         """Ends the train with "Закончить", saves it, closes the print
         preview, and writes the stored certificate to `pdf`; returns the
@@ -337,10 +358,7 @@ class TSession:
         preview = self.wait_node(app, "the certificate preview", role="dialog", name="Предварительный просмотр")
         self.screenshot("certificate-preview")
         self.press(self.wait_node(preview, "Закрыть", name="Закрыть"))
-        today = datetime.date.today().strftime("%d.%m.%Y")
-        rows = wait_for("the certificate in the journal",
-                        lambda: [l for l in self.ovitctl("journal", "list", today).splitlines() if l.strip()],
-                        timeout=30)
+        rows = wait_for("the certificate in the journal", self.stored_rows, timeout=30)
         record = rows[-1].split("\t")[0]
         self.ovitctl("report", "full", record, "--pdf", pdf)
         with open(pdf, "rb") as f:

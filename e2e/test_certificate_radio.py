@@ -5,7 +5,6 @@ charge, check the integrity by the tail valve's wave, check the density,
 brake, release, end and save. The journal then holds the certificate with
 its track, axles, times, samples and density, and ovitctl writes it as a
 PDF."""
-import datetime
 import os
 
 import ovit_e2e as e
@@ -89,8 +88,7 @@ def main():
             counts = [l for l in shown.splitlines() if l.startswith(series + ": ")]
             if not counts or int(counts[0].split(": ")[1]) == 0:
                 raise e.E2EFailure("the record has no %s:\n%s" % (series, shown))
-        today = datetime.date.today().strftime("%d.%m.%Y")
-        listed = [l for l in s.ovitctl("journal", "list", today).splitlines() if l.startswith(record + "\t")]
+        listed = [l for l in s.stored_rows() if l.startswith(record + "\t")]
         if not listed or "путь " + TRACK not in listed[0] or "осей 400" not in listed[0]:
             raise e.E2EFailure("journal list shows the record as %r" % listed)
 

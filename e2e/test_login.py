@@ -3,7 +3,6 @@ and the dialog stays; the right one opens the main window with the user in
 the status bar and a login row in the journal; a card applied to the
 simulated reader logs its owner in; cancelling the first log-in (or SIGTERM
 while it waits) ends the program with the stand left at its base pressure."""
-import datetime
 import os
 import signal
 import subprocess
@@ -120,8 +119,7 @@ def main():
         s.main_window(app)
         s.screenshot("logged-in")
         e.wait_for("the user in the status bar", lambda: user_panel(s, app))
-        today = datetime.date.today().strftime("%d.%m.%Y")
-        logins = ovitctl(s, "journal", "logins", today, today)
+        logins = ovitctl(s, "journal", "logins", *e.last_two_days())
         if "Иванов И.И." not in logins.stdout.decode():
             raise e.E2EFailure("no login row: %r %r" % (logins.stdout.decode(), logins.stderr.decode()))
 

@@ -76,6 +76,12 @@ def main():
         charge_train(s, 5.0)
         s.answer(s.dialog_with_text(app, "Давление в хвосте в пределах нормативного", timeout=30), "OK")
         memo = s.wait_node(app, "the memo", role="text", name="Диагностическая информация", showing=True)
+        # The charge after the blowing can set the sensitive brake off by
+        # itself (its wagon's pipe still falls while the head already
+        # rises), depending on how the run's moments fall: the inspector
+        # resets its waves like any other before the integrity check. The
+        # whole-train charge above has released it.
+        r.reset_waves(s, app)
 
         r.switch(s, app, "Целостность", True)
         e.wait_for("the wave speed from the tail", lambda: "Скорость ТВ от хвоста к голове" in s.text_of(memo),

@@ -2,7 +2,6 @@
 password logs in by name; a card read on the simulated reader through the
 editor becomes that user's key; the log-in a crash left open is closed at the
 next start; deleting the user keeps the user's log-ins on record."""
-import datetime
 import signal
 
 import ovit_e2e as e
@@ -110,8 +109,7 @@ def main():
         e.wait_for("the user gone from the list", lambda: s.find(users, contains="Сидоров С.") is None)
         s.screenshot("deleted")
         s.press(s.wait_node(users, "Выход", role="push button", name="Выход"))
-        today = datetime.date.today().strftime("%d.%m.%Y")
-        logins = s.ovitctl("journal", "logins", today, today)
+        logins = s.ovitctl("journal", "logins", *e.last_two_days())
         rows = [l.split("\t") for l in logins.splitlines() if l.startswith("Сидоров С.")]
         if not rows:
             raise e.E2EFailure("the deleted user's log-in is gone: %r" % logins)
