@@ -230,7 +230,7 @@ class TSession:
 
     def __exit__(self, kind, value, trace):
         # What the window showed when the test gave up tells most of why.
-        if kind is not None and getattr(self, "display", None) is not None:
+        if kind is not None:
             try:
                 self.screenshot("failed")
             except Exception:
