@@ -234,69 +234,97 @@ void ListLargeJournal(int records) {
         std::printf("  plan: %s\n", datesPlan->AsText(3).c_str());
 }
 
-// The rows of the transfer list inserted with statements prepared once.
-double RawInsert(const std::string& path, TVU45ProxyList& records, double& cpu) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    const double t0 = NowMs();
-    const double c0 = CpuMs();
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    std::string columns, marks;
-    for (const std::string& name : VU45FieldNames()) {
-        columns += (columns.empty() ? "[" : ", [") + name + "]";
-        marks += marks.empty() ? "?" : ", ?";
+// The rows of the transfer lists inserted with statements prepared once,
+// all of them in one transaction, as the move writes the archive. Only the
+// transaction and the inserts are timed, not the opening.
+class TRawInserter {
+public:
+    explicit TRawInserter(const std::string& path) {
+        sqlite3_open(path.c_str(), &db_);
+        std::string columns, marks;
+        for (const std::string& name : VU45FieldNames()) {
+            columns += (columns.empty() ? "[" : ", [") + name + "]";
+            marks += marks.empty() ? "?" : ", ?";
+        }
+        sqlite3_prepare_v2(db_, ("INSERT INTO VU45 (" + columns + ", Data, MiHead, MiEnd) VALUES (" + marks +
+                                 ", ?, ?, ?)").c_str(),
+                           -1, &record_, nullptr);
+        sqlite3_prepare_v2(db_, "INSERT INTO VU45PressTable (PressOs, EnterOs, PressBlock, VU45ID) VALUES (?, ?, ?, ?)",
+                           -1, &row_, nullptr);
+        sqlite3_prepare_v2(db_, "INSERT INTO Comments (Comment, VU45_ID, Deleted, DateCreate) VALUES (?, ?, 0, ?)", -1,
+                           &comment_, nullptr);
+        Timed([this] { sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr); });
     }
-    sqlite3_stmt *record = nullptr, *row = nullptr, *comment = nullptr;
-    sqlite3_prepare_v2(db, ("INSERT INTO VU45 (" + columns + ", Data, MiHead, MiEnd) VALUES (" + marks + ", ?, ?, ?)").c_str(),
-                       -1, &record, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO VU45PressTable (PressOs, EnterOs, PressBlock, VU45ID) VALUES (?, ?, ?, ?)", -1,
-                       &row, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO Comments (Comment, VU45_ID, Deleted, DateCreate) VALUES (?, ?, 0, ?)", -1,
-                       &comment, nullptr);
-    for (int i = 0; i < records.Count(); ++i) {
-        const TVU45Proxy& r = *records.Item(i);
+    ~TRawInserter() {
+        for (sqlite3_stmt* st : {record_, row_, comment_})
+            sqlite3_finalize(st);
+        sqlite3_close(db_);
+    }
+    TRawInserter(const TRawInserter&) = delete;
+    TRawInserter& operator=(const TRawInserter&) = delete;
+
+    void Insert(TVU45ProxyList& records) {
+        Timed([&] {
+            for (int i = 0; i < records.Count(); ++i)
+                InsertRecord(*records.Item(i));
+        });
+    }
+    void Commit() {
+        Timed([this] { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); });
+    }
+    double Wall = 0;
+    double Cpu = 0;
+
+private:
+    template <class F>
+    void Timed(F f) {
+        const double t0 = NowMs();
+        const double c0 = CpuMs();
+        f();
+        Cpu += CpuMs() - c0;
+        Wall += NowMs() - t0;
+    }
+
+    void InsertRecord(const TVU45Proxy& r) {
         for (int f = 0; f < VU45FieldCount; ++f) {
             const auto v = r.GetField(f).Value;
             if (v)
-                sqlite3_bind_text(record, f + 1, v->data(), int(v->size()), SQLITE_TRANSIENT);
+                sqlite3_bind_text(record_, f + 1, v->data(), int(v->size()), SQLITE_TRANSIENT);
             else
-                sqlite3_bind_null(record, f + 1);
+                sqlite3_bind_null(record_, f + 1);
         }
         const std::string data = SamplesText(r.Samples());
         const std::string head = SeriesText(*r.BlockSeries(0));
         const std::string tail = SeriesText(*r.BlockSeries(1));
-        sqlite3_bind_blob(record, VU45FieldCount + 1, data.data(), int(data.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(record, VU45FieldCount + 2, head.data(), int(head.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_blob(record, VU45FieldCount + 3, tail.data(), int(tail.size()), SQLITE_TRANSIENT);
-        sqlite3_step(record);
-        sqlite3_reset(record);
-        const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+        sqlite3_bind_blob(record_, VU45FieldCount + 1, data.data(), int(data.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(record_, VU45FieldCount + 2, head.data(), int(head.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_blob(record_, VU45FieldCount + 3, tail.data(), int(tail.size()), SQLITE_TRANSIENT);
+        sqlite3_step(record_);
+        sqlite3_reset(record_);
+        const sqlite3_int64 id = sqlite3_last_insert_rowid(db_);
         for (const TVU45TableRow& t : r.TableRows()) {
-            sqlite3_bind_text(row, 1, t.PressOs.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(row, 2, t.EnterOs.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(row, 3, t.PressBlock.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(row, 4, id);
-            sqlite3_step(row);
-            sqlite3_reset(row);
+            sqlite3_bind_text(row_, 1, t.PressOs.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(row_, 2, t.EnterOs.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(row_, 3, t.PressBlock.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(row_, 4, id);
+            sqlite3_step(row_);
+            sqlite3_reset(row_);
         }
         for (int c = 0; c < r.Comments.Count(); ++c) {
             const TComment& k = *r.Comments.Item(c);
-            sqlite3_bind_text(comment, 1, k.Text.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_int64(comment, 2, id);
-            sqlite3_bind_text(comment, 3, k.DateCreate.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(comment);
-            sqlite3_reset(comment);
+            sqlite3_bind_text(comment_, 1, k.Text.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(comment_, 2, id);
+            sqlite3_bind_text(comment_, 3, k.DateCreate.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(comment_);
+            sqlite3_reset(comment_);
         }
     }
-    sqlite3_finalize(record);
-    sqlite3_finalize(row);
-    sqlite3_finalize(comment);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    cpu += CpuMs() - c0;
-    const double elapsed = NowMs() - t0;
-    sqlite3_close(db);
-    return elapsed;
-}
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* record_ = nullptr;
+    sqlite3_stmt* row_ = nullptr;
+    sqlite3_stmt* comment_ = nullptr;
+};
 
 // The whole move done with statements prepared once: read the period's rows
 // with their table rows and comments from the keyed journal, insert them
@@ -379,16 +407,21 @@ void MoveToArchiveBench(int records) {
     // The raw baseline gets the same rows, read the same way, into an
     // archive of its own.
     db->PrepareTransfer({2017, 3, 5}, {2017, 3, 5});
-    TVU45ProxyList all;
-    double raw = 0;
-    double rawCpu = 0;
     {
         TVoktDataBase rawArchive("Raw.db3", station.Settings, station.Prompts);
         rawArchive.OpenArchive();
     }
-    for (int offset = 0; offset < records; offset += TransferPageSize) {
-        db->LoadTransferPage(TransferPageSize, offset, true);
-        raw += RawInsert(station.Home + "/Raw.db3", db->TransferList(), rawCpu);
+    double raw = 0;
+    double rawCpu = 0;
+    {
+        TRawInserter inserter(station.Home + "/Raw.db3");
+        for (int offset = 0; offset < records; offset += TransferPageSize) {
+            db->LoadTransferPage(TransferPageSize, offset, true);
+            inserter.Insert(db->TransferList());
+        }
+        inserter.Commit();
+        raw = inserter.Wall;
+        rawCpu = inserter.Cpu;
     }
     db->DropTransfer(true);
     platform::CopyFileChunked(station.Home + "/Journal.db3", station.Home + "/RawJournal.db3");
