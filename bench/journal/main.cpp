@@ -4,8 +4,9 @@
 //   2. ListDates and ListRecords on a journal of N records (1 000 000 by
 //      default, --records N);
 //   3. moving 10 000 records to the archive, against the same rows inserted
-//      with raw prepared statements in one transaction.
-// Run: bench_journal [--records N] [--move N] [--only save|list|move]
+//      with raw prepared statements in one transaction (five rounds by
+//      default, --rounds N; the ratios' medians).
+// Run: bench_journal [--records N] [--move N] [--rounds N] [--only save|list|move]
 #define SQLITE_HAS_CODEC 1
 #include "journal/JournalMaintenance.h"
 #include "journal/JournalPrompts.h"
@@ -394,7 +395,18 @@ double RawMove(const std::string& journalPath, const std::string& archivePath) {
     return elapsed;
 }
 
-void MoveToArchiveBench(int records) {
+struct TMoveRound {
+    int64_t Moved = 0;
+    double Move = 0;
+    double MoveCpu = 0;
+    double Raw = 0;
+    double RawCpu = 0;
+    double RawMove = 0;
+};
+
+// One round on a journal of its own: the raw figures first, on copies of
+// the same rows, then the move itself.
+TMoveRound MoveRound(int records) {
     TStation station("ovit-bench-move");
     auto db = station.Open();
     db->BeginBatch();
@@ -404,6 +416,7 @@ void MoveToArchiveBench(int records) {
     }
     db->EndBatch();
 
+    TMoveRound round;
     // The raw baseline gets the same rows, read the same way, into an
     // archive of its own.
     db->PrepareTransfer({2017, 3, 5}, {2017, 3, 5});
@@ -411,8 +424,6 @@ void MoveToArchiveBench(int records) {
         TVoktDataBase rawArchive("Raw.db3", station.Settings, station.Prompts);
         rawArchive.OpenArchive();
     }
-    double raw = 0;
-    double rawCpu = 0;
     {
         TRawInserter inserter(station.Home + "/Raw.db3");
         for (int offset = 0; offset < records; offset += TransferPageSize) {
@@ -420,8 +431,8 @@ void MoveToArchiveBench(int records) {
             inserter.Insert(db->TransferList());
         }
         inserter.Commit();
-        raw = inserter.Wall;
-        rawCpu = inserter.Cpu;
+        round.Raw = inserter.Wall;
+        round.RawCpu = inserter.Cpu;
     }
     db->DropTransfer(true);
     platform::CopyFileChunked(station.Home + "/Journal.db3", station.Home + "/RawJournal.db3");
@@ -430,23 +441,44 @@ void MoveToArchiveBench(int records) {
         rawArchive.PasswordCost = MinimumCost();
         rawArchive.OpenArchive();
     }
-    const double rawMove = RawMove(station.Home + "/RawJournal.db3", station.Home + "/RawMove.db3");
+    round.RawMove = RawMove(station.Home + "/RawJournal.db3", station.Home + "/RawMove.db3");
 
     station.Prompts.Errors.clear();  // (the first start's box)
     const double t0 = NowMs();
     const double c0 = CpuMs();
-    const auto result = MoveToArchive(*db, {2017, 3, 5}, {2017, 3, 5});
-    const double move = NowMs() - t0;
-    const double moveCpu = CpuMs() - c0;
+    round.Moved = MoveToArchive(*db, {2017, 3, 5}, {2017, 3, 5}).Moved;
+    round.Move = NowMs() - t0;
+    round.MoveCpu = CpuMs() - c0;
     for (const std::string& error : station.Prompts.Errors)
         std::printf("  error: %s\n", error.c_str());
-    std::printf("Move %lld records to the archive: %.0f ms, CPU %.0f ms (%s)\n", static_cast<long long>(result.Moved),
-                move, moveCpu, station.Prompts.Breakdown().c_str());
-    std::printf("Raw prepared inserts of the same rows, one transaction: %.0f ms, CPU %.0f ms; ratio %.2f (CPU %.2f); "
-                "target <= 1.5\n",
-                raw, rawCpu, raw > 0 ? move / raw : 0.0, rawCpu > 0 ? moveCpu / rawCpu : 0.0);
-    std::printf("Raw prepared move of the same rows (read, insert, delete; no vacuum): %.0f ms; ratio %.2f\n",
-                rawMove, rawMove > 0 ? move / rawMove : 0.0);
+    std::printf("Move %lld records to the archive: %.0f ms, CPU %.0f ms (%s); raw inserts %.0f ms, CPU %.0f ms; "
+                "raw move %.0f ms\n",
+                static_cast<long long>(round.Moved), round.Move, round.MoveCpu,
+                station.Prompts.Breakdown().c_str(), round.Raw, round.RawCpu, round.RawMove);
+    return round;
+}
+
+// The machine's load moves single runs by a fifth either way: the ratios
+// are taken round by round and their medians shown.
+void MoveToArchiveBench(int records, int rounds) {
+    std::vector<double> move, moveCpu, raw, ratio, ratioCpu, rawMoveRatio;
+    for (int i = 0; i < rounds; ++i) {
+        const TMoveRound r = MoveRound(records);
+        move.push_back(r.Move);
+        moveCpu.push_back(r.MoveCpu);
+        raw.push_back(r.Raw);
+        ratio.push_back(r.Raw > 0 ? r.Move / r.Raw : 0.0);
+        ratioCpu.push_back(r.RawCpu > 0 ? r.MoveCpu / r.RawCpu : 0.0);
+        rawMoveRatio.push_back(r.RawMove > 0 ? r.Move / r.RawMove : 0.0);
+    }
+    std::printf("Move, median of %d rounds: %.0f ms (CPU %.0f ms); target <= 5000 ms\n", rounds, Median(move),
+                Median(moveCpu));
+    std::printf("Raw prepared inserts of the same rows, one transaction: median %.0f ms; ratio median %.2f (CPU %.2f), "
+                "range %.2f-%.2f; target <= 1.5\n",
+                Median(raw), Median(ratio), Median(ratioCpu), *std::min_element(ratio.begin(), ratio.end()),
+                *std::max_element(ratio.begin(), ratio.end()));
+    std::printf("Raw prepared move of the same rows (read, insert, delete; no vacuum): ratio median %.2f\n",
+                Median(rawMoveRatio));
 }
 
 }  // namespace
@@ -454,12 +486,15 @@ void MoveToArchiveBench(int records) {
 int main(int argc, char** argv) {
     int records = 1000000;
     int move = 10000;
+    int rounds = 5;
     std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--records") == 0)
             records = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--move") == 0)
             move = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--rounds") == 0)
+            rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--only") == 0)
             only = argv[i + 1];
     }
@@ -470,6 +505,6 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "list")
         ListLargeJournal(records);
     if (only.empty() || only == "move")
-        MoveToArchiveBench(move);
+        MoveToArchiveBench(move, rounds);
     return 0;
 }
