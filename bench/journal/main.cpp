@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace journal;
@@ -235,6 +236,16 @@ void ListLargeJournal(int records) {
         std::printf("  plan: %s\n", datesPlan->AsText(3).c_str());
 }
 
+// "[field], [field], ..." of the certificate's fields and as many "?".
+std::pair<std::string, std::string> FieldColumnsAndMarks() {
+    std::string columns, marks;
+    for (const std::string& name : VU45FieldNames()) {
+        columns += (columns.empty() ? "[" : ", [") + name + "]";
+        marks += marks.empty() ? "?" : ", ?";
+    }
+    return {columns, marks};
+}
+
 // The rows of the transfer lists inserted with statements prepared once,
 // all of them in one transaction, as the move writes the archive. Only the
 // transaction and the inserts are timed, not the opening.
@@ -242,11 +253,7 @@ class TRawInserter {
 public:
     explicit TRawInserter(const std::string& path) {
         sqlite3_open(path.c_str(), &db_);
-        std::string columns, marks;
-        for (const std::string& name : VU45FieldNames()) {
-            columns += (columns.empty() ? "[" : ", [") + name + "]";
-            marks += marks.empty() ? "?" : ", ?";
-        }
+        const auto [columns, marks] = FieldColumnsAndMarks();
         sqlite3_prepare_v2(db_, ("INSERT INTO VU45 (" + columns + ", Data, MiHead, MiEnd) VALUES (" + marks +
                                  ", ?, ?, ?)").c_str(),
                            -1, &record_, nullptr);
@@ -338,11 +345,7 @@ double RawMove(const std::string& journalPath, const std::string& archivePath) {
     sqlite3_key(src, "Ruvelo3", 7);
     sqlite3_open(archivePath.c_str(), &dst);
     const double t0 = NowMs();
-    std::string columns, marks;
-    for (const std::string& name : VU45FieldNames()) {
-        columns += (columns.empty() ? "[" : ", [") + name + "]";
-        marks += marks.empty() ? "?" : ", ?";
-    }
+    const auto [columns, marks] = FieldColumnsAndMarks();
     const int n = VU45FieldCount + 4;
     sqlite3_stmt *read = nullptr, *readRows = nullptr, *readComments = nullptr;
     sqlite3_prepare_v2(src, ("SELECT " + columns + ", Data, MiHead, MiEnd, Deleted, ID FROM VU45 WHERE "
