@@ -74,8 +74,8 @@ def wave_buttons(s, app):
 
 def reset_waves(s, app):
     """Resets the brake waves the blocks registered with their buttons. A
-    reading on its way before the reset brings a wave back once, so a button
-    still shown a while later is pressed again."""
+    button hides at its block's next reading; one still shown a while later
+    is pressed again (a press that lands after it hid changes nothing)."""
     pressed = {}
 
     def gone():

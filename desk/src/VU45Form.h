@@ -143,7 +143,7 @@ private:
     struct TBlockWatch {
         int Battery = -1;
         std::vector<int> Warned;
-        bool ResetRequest = false;
+        TWaveButton Wave;
         int LinkLoss = 0;
         TRepeatCount Errors;
         std::string LastError;

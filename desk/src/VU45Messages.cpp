@@ -102,7 +102,7 @@ QWidget* TfrmVU45::BuildStrip() {
         sbWave[b]->setObjectName(b == 0 ? "sbTmHead" : "sbTmEnd");
         sbWave[b]->setToolTip("Сбросить регистрацию тормозной волны");
         sbWave[b]->hide();
-        connect(sbWave[b], &QPushButton::clicked, this, [this, b] { blocks_[b].ResetRequest = true; });
+        connect(sbWave[b], &QPushButton::clicked, this, [this, b] { blocks_[b].Wave.Press(); });
         buttons->addWidget(sbWave[b]);
     }
     // A closed end cock is a warning the operator must see until the next

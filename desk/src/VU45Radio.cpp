@@ -136,6 +136,7 @@ void TfrmVU45::ResetRadioIndicators() {
         ShowNoBattery(btnBattery[b]);
         btnBattery[b]->setToolTip(Q(BatteryHint(b == 0, -1)));
         sbWave[b]->hide();
+        blocks_[b].Wave.Clear();
     }
     stEndPressure->clear();
     EditEndPressure->setReadOnly(false);
@@ -154,22 +155,14 @@ void TfrmVU45::RadioUpdate(int block, bool hasValue) {
 
     // Brake wave registered by the block.
     TBlockWatch& watch = blocks_[block];
-    const bool wave = mi->StendBy.WaveTime >= 0;
-    if (watch.ResetRequest && wave) {
+    const TWaveButton::TStep wave = watch.Wave.Update(mi->StendBy.WaveTime);
+    if (wave.Reset)
         mi->ResetStandBy();
-        watch.ResetRequest = false;
-    }
-    if (wave && sbWave[block]->isHidden()) {
-        sbWave[block]->show();
+    if (wave.Registered)
         AddInfoLine(QString("Регистрация тормозной волны %1: %2")
                         .arg(Q(app::Trim(app::SensorName(block))))
                         .arg(mi->StendBy.WaveTime));
-    } else if (!wave) {
-        // A reset asked for a wave that has gone already must not wipe the
-        // next one (the integrity check's own wave) when it comes.
-        sbWave[block]->hide();
-        watch.ResetRequest = false;
-    }
+    sbWave[block]->setVisible(wave.Shown);
 
     // A link-status text that keeps coming back.
     const bool sameError = BlockErrorText(mi->Note) && mi->Note == watch.LastError;

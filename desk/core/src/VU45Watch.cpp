@@ -30,6 +30,19 @@ bool BlockErrorText(const std::string& note) {
     return !note.empty() && note != "КЛИЕНТ Запущен - True" && note != "Клиент остановлен";
 }
 
+TWaveButton::TStep TWaveButton::Update(int64_t waveTime) {
+    const int64_t asked = asked_;
+    asked_ = -1;
+    if (waveTime < 0 || (asked >= 0 && waveTime == asked)) {
+        const bool reset = waveTime >= 0;
+        shown_ = -1;
+        return {reset, false, false};
+    }
+    const bool registered = shown_ < 0;
+    shown_ = waveTime;
+    return {false, true, registered};
+}
+
 bool TInfoThrottle::Allow(TInfoCondition condition, int64_t nowMs) {
     if (condition == icOther)
         return true;

@@ -160,3 +160,44 @@ TEST(VU45Watch, TargetsFollowTheChargingPressureAndBrakeStep) {
     EXPECT_DOUBLE_EQ(fallback[0].second, app::ModeTarget(app::modLoad));
     EXPECT_DOUBLE_EQ(fallback[1].second, app::ModeTarget(app::modLoad) - 0.6);
 }
+
+// Steps of a block's wave button: the wave time at each update (or a press,
+// kPress) and what the form must do then.
+TEST(VU45Watch, WaveButtonForgetsOnlyTheWaveItShows) {
+    constexpr int64_t kPress = -100;
+    struct TCase {
+        const char* what;
+        std::vector<int64_t> steps;
+        bool reset, shown, registered;  // after the last step
+    };
+    const TCase cases[] = {
+        {"a new wave shows and is told", {-1, 5000}, false, true, true},
+        {"the same wave is told once", {5000, 5000}, false, true, false},
+        {"a newer wave while shown is not told again", {5000, 6000}, false, true, false},
+        {"no wave hides the button", {5000, -1}, false, false, false},
+        {"a press forgets the shown wave and hides", {5000, kPress, 5000}, true, false, false},
+        {"the forgotten wave does not come back", {5000, kPress, 5000, -1}, false, false, false},
+        {"a press after the wave went spares the next", {5000, -1, kPress, 7000}, false, true, true},
+        {"a press for an older wave spares the newer", {5000, kPress, 6000}, false, true, false},
+        {"a press is spent on one update", {5000, kPress, -1, 7000}, false, true, true},
+        {"a press with nothing shown does nothing", {kPress, 7000}, false, true, true},
+    };
+    for (const TCase& c : cases) {
+        TWaveButton button;
+        TWaveButton::TStep step;
+        for (int64_t s : c.steps) {
+            if (s == kPress)
+                button.Press();
+            else
+                step = button.Update(s);
+        }
+        EXPECT_EQ(step.Reset, c.reset) << c.what;
+        EXPECT_EQ(step.Shown, c.shown) << c.what;
+        EXPECT_EQ(step.Registered, c.registered) << c.what;
+    }
+    // A cleared button (the form's indicators reset) tells the wave again.
+    TWaveButton button;
+    button.Update(5000);
+    button.Clear();
+    EXPECT_TRUE(button.Update(5000).Registered);
+}

@@ -80,6 +80,28 @@ std::string BatteryHint(bool head, int level);
 // it only when the button is wide enough for both and its margins.
 bool BatteryTextFits(int buttonWidth, int glyphWidth, int textWidth);
 
+// A block's brake-wave reset button. A press asks for the wave the button
+// shows to be forgotten at the block's next update. A press that reaches
+// the block only after its wave went, or after a newer wave came, must not
+// wipe that newer one: it is a registration the operator has not seen yet
+// (a braking's head wave lost that way was never measured).
+class TWaveButton {
+public:
+    struct TStep {
+        bool Reset = false;       // tell the block to forget its wave
+        bool Shown = false;       // the button shows
+        bool Registered = false;  // a wave the button did not show before
+    };
+    // The block's wave time at an update (-1: none).
+    TStep Update(int64_t waveTime);
+    void Press() { asked_ = shown_; }
+    void Clear() { shown_ = asked_ = -1; }
+
+private:
+    int64_t shown_ = -1;  // the wave the button shows
+    int64_t asked_ = -1;  // the wave a press asked to forget
+};
+
 // Hint of a signal indicator.
 std::string SignalHint(bool head, int sync, int64_t sinceChartStartMs);
 
