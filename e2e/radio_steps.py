@@ -72,20 +72,30 @@ def wave_buttons(s, app):
             and n.getState().contains(e.pyatspi.STATE_SHOWING)]
 
 
-def reset_waves(s, app):
-    """Resets the brake waves the blocks registered with their buttons. A
-    button hides at its block's next reading; one still shown a while later
-    is pressed again (a press that lands after it hid changes nothing)."""
+def reset_waves(s, app, quiet=2.5):
+    """Resets the brake waves the blocks registered with their buttons, and
+    waits until none has come back for `quiet` seconds: a block holds only
+    one wave at a time, and one that passed it meanwhile shows up once the
+    block has forgotten the first. A button hides at its block's next
+    reading; one still shown a while later is pressed again (a press that
+    lands after it hid changes nothing)."""
     pressed = {}
+    clear_since = [None]
 
-    def gone():
+    def settled():
         shown = wave_buttons(s, app)
+        now = time.monotonic()
         for button in shown:
-            if time.monotonic() - pressed.get(button.name, 0) > 1.5:
-                pressed[button.name] = time.monotonic()
+            if now - pressed.get(button.name, 0) > 1.5:
+                pressed[button.name] = now
                 s.press(button)
-        return not shown
-    e.wait_for("the brake waves reset", gone, timeout=30, step=0.3)
+        if shown:
+            clear_since[0] = None
+            return False
+        if clear_since[0] is None:
+            clear_since[0] = now
+        return now - clear_since[0] >= quiet
+    e.wait_for("the brake waves reset", settled, timeout=45, step=0.3)
 
 
 def switch(s, app, name, on, timeout=30):
