@@ -243,16 +243,11 @@ class TSession:
         """The certificate form's memo, whole: the screenshot shows only its
         first lines, and the order of what the stand told is often the why."""
         try:
-            desktop = pyatspi.Registry.getDesktop(0)
-            for i in range(desktop.childCount):
-                app = desktop.getChildAtIndex(i)
-                if app is None or app.name != "ovit":
-                    continue
-                memo = self.find(app, role="text", name="Диагностическая информация", showing=True)
-                if memo is not None:
-                    sys.stderr.write("the memo:\n%s\n" % self.text_of(memo))
+            memo = self.find(self.app(timeout=1), role="text", name="Диагностическая информация", showing=True)
+            if memo is not None:
+                sys.stderr.write("the memo:\n%s\n" % self.text_of(memo))
         except Exception:
-            pass
+            pass  # no program, or no form: the screenshot has said it
 
     # ---- the accessibility tree ----
     def app(self, name="ovit", timeout=20.0):

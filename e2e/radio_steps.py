@@ -80,9 +80,10 @@ def reset_waves(s, app, quiet=2.5):
     reading; one still shown a while later is pressed again (a press that
     lands after it hid changes nothing)."""
     pressed = {}
-    clear_since = [None]
+    clear_since = None
 
     def settled():
+        nonlocal clear_since
         shown = wave_buttons(s, app)
         now = time.monotonic()
         for button in shown:
@@ -90,11 +91,11 @@ def reset_waves(s, app, quiet=2.5):
                 pressed[button.name] = now
                 s.press(button)
         if shown:
-            clear_since[0] = None
+            clear_since = None
             return False
-        if clear_since[0] is None:
-            clear_since[0] = now
-        return now - clear_since[0] >= quiet
+        if clear_since is None:
+            clear_since = now
+        return now - clear_since >= quiet
     e.wait_for("the brake waves reset", settled, timeout=45, step=0.3)
 
 

@@ -33,7 +33,7 @@ bool BlockErrorText(const std::string& note) {
 TWaveButton::TStep TWaveButton::Update(int64_t waveTime) {
     const int64_t asked = asked_;
     asked_ = -1;
-    if (waveTime < 0 || (asked >= 0 && waveTime == asked)) {
+    if (waveTime < 0 || waveTime == asked) {
         const bool reset = waveTime >= 0;
         shown_ = -1;
         return {reset, false, false};
